@@ -1,0 +1,43 @@
+# Everyday commands.  `make run` and `make test` do all the set-up they need.
+BUILD      ?= build
+SAN_BUILD  ?= build-sanitize
+JOBS       ?= $(shell nproc)
+WORKDIR    ?= work
+
+.PHONY: all setup build run test plot bench fuzz sanitize install clean
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+
+build: setup $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Starts the interactive program in a working folder that git ignores.
+run: build
+	@mkdir -p $(WORKDIR)
+	@cd $(WORKDIR) && ../$(BUILD)/binary-alloy
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Renders the tables of the working folder as SVG pictures.
+plot: build
+	@mkdir -p $(WORKDIR)
+	$(BUILD)/binary-alloy-plot $(WORKDIR)
+
+# Whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: setup
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBINARY_ALLOY_SANITIZE=ON
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(SAN_BUILD)

@@ -1,0 +1,37 @@
+#include "console/console_io.hpp"
+
+#include <cstring>
+#include <string>
+
+namespace alloy {
+
+void report_error(Console& console, std::string_view message) {
+  std::fflush(console.out);
+  std::string line = "binary-alloy: ";
+  line += message;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), console.err);
+  std::fflush(console.err);
+}
+
+std::string_view question_of(std::string_view prompt) {
+  const auto first = prompt.find_first_not_of(' ');
+  prompt.remove_prefix(first == std::string_view::npos ? prompt.size() : first);
+  if (prompt.substr(0, 3) == "-> ") prompt.remove_prefix(3);
+  while (!prompt.empty() && (prompt.back() == ' ' || prompt.back() == ':')) prompt.remove_suffix(1);
+  return prompt;
+}
+
+void report_unanswered(Console& console, std::string_view prompt) {
+  std::string message = "end of input: no answer to \"";
+  message += question_of(prompt);
+  message += '"';
+  if (const int error = console.in.source_error(); error != 0) {
+    message += " (";
+    message += std::strerror(error);
+    message += ')';
+  }
+  report_error(console, message);
+}
+
+}  // namespace alloy

@@ -1,0 +1,80 @@
+// The console of one run: where answers are read from and where the
+// transcript and error lines go.  Prompts are flushed before every read.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "console/number_reader.hpp"
+
+namespace alloy {
+
+struct Console {
+  InputReader& in;
+  std::FILE* out;  // the transcript
+  std::FILE* err;  // one line per failure
+};
+
+inline void print(Console& console, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), console.out);
+}
+
+// Writes "binary-alloy: <message>" as one line on the error stream.
+void report_error(Console& console, std::string_view message);
+
+// Prints `prompt` and reads an integer until `accept` takes it.  Text that is
+// not a number discards the rest of its line; a number outside 32 bits is
+// refused like any other unacceptable answer; either way the prompt is printed
+// again, with no message.  At the end of the input it reports the unanswered
+// question and returns false.
+template <class Accept>
+bool ask_integer(Console& console, std::string_view prompt, std::int32_t& target, Accept accept);
+
+// The same for a real: a value too large for a double is refused.
+template <class Accept>
+bool ask_real(Console& console, std::string_view prompt, double& target, Accept accept);
+
+// One prompt's read, without the asking: value, refusal or end.
+enum class Reply { accepted, ask_again, ended };
+
+void report_unanswered(Console& console, std::string_view prompt);
+
+template <class Value, class Read, class Accept>
+bool ask(Console& console, std::string_view prompt, Value& target, Read read, Accept accept) {
+  for (;;) {
+    print(console, prompt);
+    std::fflush(console.out);
+    Value value{};
+    switch (read(value)) {
+      case ReadStatus::value:
+        target = value;
+        if (accept(value)) return true;
+        break;
+      case ReadStatus::not_a_number:
+        console.in.discard_line();
+        break;
+      case ReadStatus::out_of_range:
+        break;
+      case ReadStatus::end_of_input:
+        report_unanswered(console, prompt);
+        return false;
+    }
+  }
+}
+
+template <class Accept>
+bool ask_integer(Console& console, std::string_view prompt, std::int32_t& target, Accept accept) {
+  return ask(console, prompt, target, [&](std::int32_t& v) { return console.in.read_integer(v); },
+             accept);
+}
+
+template <class Accept>
+bool ask_real(Console& console, std::string_view prompt, double& target, Accept accept) {
+  return ask(console, prompt, target, [&](double& v) { return console.in.read_real(v); }, accept);
+}
+
+// The words of a prompt without its indent, arrow and colon: "Select mode".
+std::string_view question_of(std::string_view prompt);
+
+}  // namespace alloy

@@ -1,0 +1,94 @@
+#include "calc/format.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace alloy {
+namespace {
+
+struct FixedCase {
+  double value;
+  int decimals;
+  const char* expected;
+};
+
+// Where the C library's printf differs, the expected text says so.
+const FixedCase kFixedCases[] = {
+    {700.5, 0, "701"},    // halves away from zero (printf: 700)
+    {2.5, 0, "3"},        // printf: 2
+    {-2.5, 0, "-3"},
+    {0.5, 0, "1"},        // printf: 0
+    {273.15, 0, "273"},
+    {0.1, 0, "0"},
+    {-0.4, 0, "-0"},      // the sign survives rounding to zero
+    {-0.0, 2, "-0.00"},
+    {0.0, 6, "0.000000"},
+    {1.0000005, 6, "1.000001"},  // 17 digits give 1.0000005000000000 (printf: 1.000000)
+    {9.9999995, 6, "9.999999"},  // 17 digits give 9.9999994999999997
+    {99.5, 0, "100"},     // carry into a new leading digit
+    {0.9995, 3, "1.000"}, // 17 digits 0.99950000000000006
+    {1e23, 6, "99999999999999992000000.000000"},
+    {123456789012345678.0, 2, "123456789012345680.00"},
+    {0.001234, 6, "0.001234"},
+    {0.0000004, 6, "0.000000"},
+    {-0.0000006, 6, "-0.000001"},
+    {1e-300, 6, "0.000000"},
+    {0.9990000000000008, 3, "0.999"},
+    {-64.84577312, 6, "-64.845773"},
+    {1000.0, 2, "1000.00"},
+    {300.9, 2, "300.90"},
+    {std::numeric_limits<double>::infinity(), 6, "inf"},
+    {-std::numeric_limits<double>::infinity(), 2, "-inf"},
+    {std::numeric_limits<double>::quiet_NaN(), 6, "nan"},
+};
+
+TEST(FormatFixed, MatchesTheConventionsExactly) {
+  for (const FixedCase& c : kFixedCases) {
+    EXPECT_EQ(format_fixed(c.value, c.decimals), c.expected) << c.value << " with " << c.decimals;
+  }
+}
+
+TEST(FormatFixed, LargestDoubleHasSeventeenDigitsThenZeros) {
+  EXPECT_EQ(format_fixed(1.7976931348623157e308, 0), "17976931348623157" + std::string(292, '0'));
+  EXPECT_EQ(format_fixed(-1.7976931348623157e308, 1), "-17976931348623157" + std::string(292, '0') + ".0");
+}
+
+TEST(FormatFixed, AppendsWithoutDisturbingWhatIsThere) {
+  std::string text = "X1 = ";
+  append_fixed(text, 0.42680912, 6);
+  text += '\t';
+  append_integer(text, -2147483648LL);
+  EXPECT_EQ(text, "X1 = 0.426809\t-2147483648");
+}
+
+// Where at most 17 significant digits are printed and no halfway case
+// arises, the text must agree with printf, which is correctly rounded: a
+// sweep over many magnitudes and precisions.
+TEST(FormatFixed, AgreesWithPrintfAwayFromHalves) {
+  double value = 1.2345678901234e-7;
+  for (int i = 0; i < 400; ++i, value *= -1.37) {
+    for (int decimals : {0, 2, 3, 6}) {
+      char expected[512];
+      std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
+      if (std::fabs(value) * std::pow(10.0, decimals) >= 1e16) continue;
+      // Skip the halfway cases of the 17-digit decimal, where the two differ
+      // by design: the digits beyond the field are 5 then zeros.
+      char sci[40];
+      std::snprintf(sci, sizeof sci, "%.16e", std::fabs(value));
+      const std::string digits = std::string(1, sci[0]) + std::string(sci + 2, 16);
+      const int keep = std::atoi(sci + 19) + 1 + decimals;
+      if (keep >= 0 && keep < 17 && digits[keep] == '5' &&
+          digits.find_first_not_of('0', keep + 1) == std::string::npos) {
+        continue;
+      }
+      EXPECT_EQ(format_fixed(value, decimals), expected) << value;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace alloy

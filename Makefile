@@ -4,7 +4,7 @@ SAN_BUILD  ?= build-sanitize
 JOBS       ?= $(shell nproc)
 WORKDIR    ?= work
 
-.PHONY: all setup build run test plot bench fuzz sanitize install clean
+.PHONY: all setup build run test plot bench bench-solver bench-sweep fuzz sanitize install clean
 
 all: build
 
@@ -35,6 +35,16 @@ sanitize: setup
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DBINARY_ALLOY_SANITIZE=ON
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Benchmarks: the solver pass and the formatter (Google Benchmark), the
+# whole-program sweep per pass, and the phase-diagram mapper.
+bench: bench-solver bench-sweep $(if $(shell grep -s '^bench-diagram:' Makefile),bench-diagram)
+
+bench-solver: build
+	$(BUILD)/bench/solver_bench
+
+bench-sweep: build
+	scripts/bench-sweep.sh $(BUILD)
 
 install: build
 	cmake --install $(BUILD)

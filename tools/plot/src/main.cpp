@@ -1,0 +1,31 @@
+// binary-alloy-plot [FOLDER]: draws the tables that binary-alloy wrote in
+// FOLDER (the current folder by default) as SVG pictures beside them.
+#include <cstring>
+#include <iostream>
+
+#include "plot_folder.hpp"
+
+namespace {
+
+void usage(std::ostream& out) {
+  out << "Usage: " << alloy::plot::PROGRAM_NAME << " [FOLDER]\n"
+      << "Draws the tables of binary-alloy found in FOLDER (default: the current folder) with gnuplot:\n"
+      << "  G_Curve.txt and Line(SingleT).txt -> G_Curve.svg       (G-X curves, common tangent)\n"
+      << "  Line(MultiT).txt                  -> Line(MultiT).svg  (phase boundary)\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    usage(std::cout);
+    return 0;
+  }
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    std::cerr << alloy::plot::PROGRAM_NAME << ": expected at most one argument, a folder"
+              << " (write ./" << (argc == 2 ? argv[1] : "NAME") << " for a folder whose name starts with -)\n";
+    usage(std::cerr);
+    return 2;
+  }
+  return alloy::plot::plot_folder(argc == 2 ? argv[1] : ".", std::cout, std::cerr);
+}

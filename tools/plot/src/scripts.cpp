@@ -1,0 +1,301 @@
+#include "scripts.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace alloy::plot {
+namespace {
+
+// The page, and roughly the plotting area inside it, in pixels; labels are
+// placed with these so that they stay clear of the lines and of each other.
+constexpr int PAGE_WIDTH = 900;
+constexpr int PAGE_HEIGHT = 620;
+constexpr double AREA_WIDTH = 780;
+constexpr double AREA_HEIGHT = 430;
+constexpr double CHAR_WIDTH = 8.4;  // of the 14-point font
+constexpr double CHAR_HEIGHT = 16;
+
+const char* const ALPHA_COLOUR = "#1f5fa8";
+const char* const BETA_COLOUR = "#c0392b";
+const char* const FIELD_COLOUR = "#8e8ec8";
+
+// Shortest text that reads back as the same double; never locale dependent.
+std::string number(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+std::string fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string preamble(const std::string& title) {
+  return "set terminal svg size " + std::to_string(PAGE_WIDTH) + "," + std::to_string(PAGE_HEIGHT) +
+         " fixed noenhanced font \"sans-serif,14\" background rgb \"white\"\n"
+         "set output\n"
+         "set title \"" + title + "\" font \"sans-serif,16\"\n"
+         "set xlabel \"X(B), mole fraction of B\"\n"
+         "set xrange [0:1]\n"
+         "set xtics 0.1\n"
+         "set mxtics 2\n"
+         "set grid xtics ytics lc rgb \"#e0e0e0\" lw 1 dt 1\n"
+         "set key below horizontal reverse Left samplen 2.5 width 1 spacing 1.15\n";
+}
+
+void add_datablock(std::string& script, const char* name, const std::vector<std::vector<double>>& columns,
+                   const std::vector<std::size_t>& breaks = {}) {
+  script += std::string("$") + name + " << EOD\n";
+  std::size_t next_break = 0;
+  for (std::size_t row = 0; row < columns[0].size(); ++row) {
+    if (next_break < breaks.size() && breaks[next_break] == row) {
+      script += "\n";  // an empty line: the line is not drawn across it
+      ++next_break;
+    }
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      if (c > 0) script += ' ';
+      script += number(columns[c][row]);
+    }
+    script += '\n';
+  }
+  script += "EOD\n";
+}
+
+// The composition of a touching point, written at the foot of a dotted line
+// dropped from the point to the bottom of the plot: where a reader looks for
+// a composition.  Each text stands beside its line, away from the other
+// point where there is room; when the two texts would overlap they go on two
+// rows, the one whose text lies under the other's line on the lower row.
+struct FootLabel {
+  std::string text;
+  double x = 0;  // the point's composition
+  double y = 0;  // its energy
+  bool text_on_the_right = true;
+  int row = 0;  // 0 the lower, 1 the upper row
+};
+
+void place_foot_labels(FootLabel& first, FootLabel& second) {
+  FootLabel& left = first.x <= second.x ? first : second;
+  FootLabel& right = &left == &first ? second : first;
+  auto width_of = [](const FootLabel& label) { return (label.text.size() + 1.0) * CHAR_WIDTH / AREA_WIDTH; };
+  left.text_on_the_right = left.x - width_of(left) < 0.01;
+  right.text_on_the_right = right.x + width_of(right) <= 0.99;
+  if (left.text_on_the_right && right.text_on_the_right && right.x < left.x + width_of(left)) right.row = 1;
+  if (!left.text_on_the_right && !right.text_on_the_right && left.x > right.x - width_of(right)) left.row = 1;
+}
+
+std::string foot_label_commands(int tag, const FootLabel& label) {
+  const double text_y = 0.035 + 0.055 * label.row;  // graph units, the text's middle
+  const double line_end = text_y + 0.03;
+  return "set arrow " + std::to_string(tag) + " from first " + number(label.x) + ", first " + number(label.y) +
+         " to first " + number(label.x) + ", graph " + number(line_end) +
+         " nohead dt 3 lw 1.2 lc rgb \"#555555\" back\n"
+         "set label " + std::to_string(tag) + " \"" + label.text + "\" at first " + number(label.x) + ", graph " +
+         number(text_y) + (label.text_on_the_right ? " left offset 0.4,0" : " right offset -0.4,0") + " front\n";
+}
+
+}  // namespace
+
+std::string touching_label(const char* name, const TouchingPoint& point) {
+  switch (point.where) {
+    case TouchingPoint::Where::below_grid:
+      return std::string(name) + " < 0.002";
+    case TouchingPoint::Where::above_grid:
+      return std::string(name) + " > 0.998";
+    case TouchingPoint::Where::inside:
+      break;
+  }
+  return std::string(name) + " = " + fixed(point.x, 4);
+}
+
+std::string gx_curves_script(const GxCurves& curves, TangentState state, const CommonTangent& tangent) {
+  const std::string at = "T = " + number(curves.temperature) + " K";
+  std::string title = "Gibbs energy of alpha and beta at " + at;
+  if (state == TangentState::unsolved) title += ": no two-phase equilibrium found";
+  if (state == TangentState::missing) title += " (no tangent: Line(SingleT).txt is missing)";
+  std::string script = preamble(title);
+  script += "set ylabel \"G (J/mol)\"\n";
+
+  const bool drawn = state == TangentState::drawn && tangent.line != nullptr;
+  // The range of the curves: the tangent may run out of it far from its
+  // touching points, which lie on the curves.
+  double low = curves.g_alpha[0];
+  double high = low;
+  for (const auto* column : {&curves.g_alpha, &curves.g_beta}) {
+    for (double g : *column) {
+      low = std::min(low, g);
+      high = std::max(high, g);
+    }
+  }
+  double span = high - low;
+  if (!(span > 0)) span = std::max(1.0, std::fabs(high));
+  // Room at the bottom for the compositions of the touching points.
+  const double bottom = low - (drawn ? 0.16 : 0.05) * span;
+  const double top = high + 0.05 * span;
+  script += "set yrange [" + number(bottom) + ":" + number(top) + "]\n";
+  script += "set format y \"%.0f\"\n";
+
+  add_datablock(script, "Curves", {curves.x, curves.g_alpha, curves.g_beta});
+  std::string plot =
+      "plot $Curves using 1:2 with lines lw 2.5 lc rgb \"" + std::string(ALPHA_COLOUR) +
+      "\" title \"G(alpha)\", \\\n     $Curves using 1:3 with lines lw 2.5 lc rgb \"" + BETA_COLOUR +
+      "\" title \"G(beta)\"";
+  if (drawn) {
+    add_datablock(script, "Tangent", {tangent.line->x, tangent.line->y});
+    add_datablock(script, "TouchAlpha", {{tangent.alpha.x}, {tangent.alpha.y}});
+    add_datablock(script, "TouchBeta", {{tangent.beta.x}, {tangent.beta.y}});
+    FootLabel alpha{touching_label("X1", tangent.alpha), tangent.alpha.x, tangent.alpha.y};
+    FootLabel beta{touching_label("X2", tangent.beta), tangent.beta.x, tangent.beta.y};
+    place_foot_labels(alpha, beta);
+    script += foot_label_commands(1, alpha);
+    script += foot_label_commands(2, beta);
+    plot += ", \\\n     $Tangent using 1:2 with lines lw 1.5 dt 2 lc rgb \"black\" title \"common tangent\"";
+    plot += ", \\\n     $TouchAlpha using 1:2 with points pt 7 ps 1.3 lc rgb \"" + std::string(ALPHA_COLOUR) +
+            "\" title \"alpha touching point (X1)\"";
+    plot += ", \\\n     $TouchBeta using 1:2 with points pt 7 ps 1.3 lc rgb \"" + std::string(BETA_COLOUR) +
+            "\" title \"beta touching point (X2)\"";
+  }
+  script += plot + "\n";
+  return script;
+}
+
+std::string sweep_script(std::vector<SweepRow> rows) {
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const SweepRow& a, const SweepRow& b) { return a.temperature < b.temperature; });
+  if (rows.empty()) {
+    std::string script = preamble("Phase boundary: no temperature of the sweep was solved");
+    script += "set ylabel \"T (K)\"\n"
+              "set yrange [0:1]\n"
+              "unset ytics\n"
+              "set grid xtics\n"
+              "set label 1 \"No two-phase equilibrium at any temperature of the sweep\" at graph 0.5,0.5 center\n"
+              "plot NaN notitle\n";
+    return script;
+  }
+
+  // The sweep's step is the smallest rise between two rows; a larger rise
+  // (beyond the two decimals' rounding) is a run of unsolved temperatures,
+  // across which nothing is joined.
+  double step = 0;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const double rise = rows[i].temperature - rows[i - 1].temperature;
+    if (rise > 0 && (step == 0 || rise < step)) step = rise;
+  }
+  std::vector<std::size_t> breaks;  // rows that start a new run
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    if (rows[i].temperature - rows[i - 1].temperature > 1.5 * step + 0.011) breaks.push_back(i);
+  }
+
+  const double t_low = rows.front().temperature;
+  const double t_high = rows.back().temperature;
+  const double t_span = t_high - t_low;
+  const double pad = t_span > 0 ? 0.06 * t_span : 50;
+  std::string title = "Phase boundary of alpha + beta, " + number(t_low) + " K";
+  if (t_span > 0) title += " to " + number(t_high) + " K";
+  title += ": " + std::to_string(rows.size()) + " solved temperature" + (rows.size() == 1 ? "" : "s");
+  if (!breaks.empty()) title += ", " + std::to_string(breaks.size()) + " unsolved gap" + (breaks.size() == 1 ? "" : "s");
+  std::string script = preamble(title);
+  script += "set ylabel \"T (K)\"\n";
+  script += "set yrange [" + number(t_low - pad) + ":" + number(t_high + pad) + "]\n";
+
+  std::vector<double> t, x1, x2;
+  for (const auto& row : rows) {
+    t.push_back(row.temperature);
+    x1.push_back(row.x1);
+    x2.push_back(row.x2);
+  }
+  // The field: for each run, up one boundary and down the other.  A run of
+  // a single temperature becomes a thin band, so that it shows.
+  const double band = (step > 0 ? 0.25 * step : 0.1 * pad);
+  std::vector<double> field_x, field_t;
+  std::vector<std::size_t> field_breaks;
+  std::size_t start = 0;
+  for (std::size_t b = 0; b <= breaks.size(); ++b) {
+    const std::size_t end = b < breaks.size() ? breaks[b] : rows.size();
+    if (start > 0) field_breaks.push_back(field_x.size());
+    if (end - start == 1) {
+      field_x.insert(field_x.end(), {x1[start], x1[start], x2[start], x2[start]});
+      field_t.insert(field_t.end(), {t[start] - band, t[start] + band, t[start] + band, t[start] - band});
+    } else {
+      for (std::size_t i = start; i < end; ++i) {
+        field_x.push_back(x1[i]);
+        field_t.push_back(t[i]);
+      }
+      for (std::size_t i = end; i-- > start;) {
+        field_x.push_back(x2[i]);
+        field_t.push_back(t[i]);
+      }
+    }
+    start = end;
+  }
+  add_datablock(script, "Field", {field_x, field_t}, field_breaks);
+  add_datablock(script, "Alpha", {x1, t}, breaks);
+  add_datablock(script, "Beta", {x2, t}, breaks);
+
+  // "alpha + beta" where the field is nearly at its widest, as near the
+  // middle of the temperatures as that allows; each single-phase field named
+  // where it is widest, away from the top and bottom of the plot.
+  double widest_width = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) widest_width = std::max(widest_width, std::fabs(x1[i] - x2[i]));
+  const double t_middle = 0.5 * (t_low + t_high);
+  std::size_t widest = rows.size();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (std::fabs(x1[i] - x2[i]) < 0.9 * widest_width) continue;
+    if (widest == rows.size() || std::fabs(t[i] - t_middle) < std::fabs(t[widest] - t_middle)) widest = i;
+  }
+  const double field_width = std::fabs(x1[widest] - x2[widest]);
+  const double field_label_width = 13 * CHAR_WIDTH / AREA_WIDTH;
+  const double middle = 0.5 * (x1[widest] + x2[widest]);
+  if (field_width > field_label_width) {
+    script += "set label 1 \"alpha + beta\" at " + number(middle) + "," + number(t[widest]) + " center front\n";
+  } else {
+    // Too narrow for the words: beside the field, with an arrow into it.
+    const double right = std::max(x1[widest], x2[widest]);
+    const bool room_right = right + 0.06 + field_label_width < 1;
+    const double left = std::min(x1[widest], x2[widest]);
+    const double text_x = room_right ? right + 0.06 : left - 0.06;
+    script += "set label 1 \"alpha + beta\" at " + number(text_x) + "," + number(t[widest]) +
+              (room_right ? " left" : " right") + " front\n";
+    script += "set arrow 1 from " + number(room_right ? text_x - 0.01 : text_x + 0.01) + "," +
+              number(t[widest]) + " to " + number(middle) + "," + number(t[widest]) +
+              " size screen 0.01,20 lw 1 front\n";
+  }
+  const bool alpha_on_right = x1[widest] >= x2[widest];
+  const double phase_label_width = 6 * CHAR_WIDTH / AREA_WIDTH;
+  std::size_t left_row = rows.size(), right_row = rows.size();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (t_span > 0 && (t[i] < t_low + 0.2 * t_span || t[i] > t_high - 0.2 * t_span)) continue;
+    const double left_edge = std::min(x1[i], x2[i]);
+    const double right_edge = std::max(x1[i], x2[i]);
+    if (left_row == rows.size() || left_edge > std::min(x1[left_row], x2[left_row])) left_row = i;
+    if (right_row == rows.size() || right_edge < std::max(x1[right_row], x2[right_row])) right_row = i;
+  }
+  if (left_row < rows.size()) {
+    const double edge = std::min(x1[left_row], x2[left_row]);
+    if (edge > phase_label_width + 0.04) {
+      script += std::string("set label 2 \"") + (alpha_on_right ? "beta" : "alpha") + "\" at " +
+                number(0.5 * edge) + "," + number(t[left_row]) + " center front\n";
+    }
+  }
+  if (right_row < rows.size()) {
+    const double edge = std::max(x1[right_row], x2[right_row]);
+    if (1 - edge > phase_label_width + 0.04) {
+      script += std::string("set label 3 \"") + (alpha_on_right ? "alpha" : "beta") + "\" at " +
+                number(0.5 * (1 + edge)) + "," + number(t[right_row]) + " center front\n";
+    }
+  }
+
+  script += "plot $Field with filledcurves closed fs transparent solid 0.35 noborder lc rgb \"" +
+            std::string(FIELD_COLOUR) + "\" title \"alpha + beta (two-phase field)\", \\\n";
+  script += "     $Alpha using 1:2 with linespoints lw 2 pt 7 ps 0.6 lc rgb \"" + std::string(ALPHA_COLOUR) +
+            "\" title \"alpha boundary (X1)\", \\\n";
+  script += "     $Beta using 1:2 with linespoints lw 2 pt 7 ps 0.6 lc rgb \"" + std::string(BETA_COLOUR) +
+            "\" title \"beta boundary (X2)\"\n";
+  return script;
+}
+
+}  // namespace alloy::plot

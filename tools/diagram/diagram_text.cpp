@@ -1,0 +1,265 @@
+#include "diagram_text.hpp"
+
+#include <charconv>
+#include <map>
+#include <utility>
+
+#include "calc/format.hpp"
+
+namespace alloy::diagram {
+namespace {
+
+std::string shortest(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+void append_compositions(std::string& out, const std::vector<double>& xs) {
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    out += i == 0 ? "" : ", ";
+    append_fixed(out, xs[i], 6);
+  }
+}
+
+void append_phases(std::string& out, const std::vector<Phase>& phases) {
+  for (std::size_t i = 0; i < phases.size(); ++i) {
+    if (i > 0) out += '+';
+    out += phase_name(phases[i]);
+  }
+}
+
+const char* colour_of(const std::string& name) {
+  if (name == "alpha+alpha") return "#1f5fbf";
+  if (name == "beta+beta") return "#c0392b";
+  if (name == "alpha+beta") return "#2e8b57";
+  return "#d2691e";  // beta+alpha
+}
+
+}  // namespace
+
+std::string region_name(const TieLine& field) {
+  std::string name(phase_name(field.left_phase));
+  name += '+';
+  name += phase_name(field.right_phase);
+  return name;
+}
+
+std::string assemblage_text(const std::vector<Phase>& regions) {
+  std::string out;
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    if (i > 0) {
+      out += " | ";
+      out += phase_name(regions[i - 1]);
+      out += '+';
+      out += phase_name(regions[i]);
+      out += " | ";
+    }
+    out += phase_name(regions[i]);
+  }
+  return out;
+}
+
+std::string format_table(const PhaseDiagram& diagram) {
+  std::string out = TABLE_HEADER;
+  out.reserve(out.size() + diagram.rows.size() * 40);
+  for (const TemperatureMap& row : diagram.rows) {
+    if (row.fields.empty()) {
+      append_fixed(out, row.temperature, 2);
+      out += '\t';
+      out += phase_name(row.single_phase);
+      out += "\t\t\n";
+      continue;
+    }
+    for (const TieLine& field : row.fields) {
+      append_fixed(out, row.temperature, 2);
+      out += '\t';
+      out += phase_name(field.left_phase);
+      out += '+';
+      out += phase_name(field.right_phase);
+      out += '\t';
+      append_fixed(out, field.left.x, 6);
+      out += '\t';
+      append_fixed(out, field.right.x, 6);
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+std::string format_summary(const PhaseDiagram& diagram, const TemperatureRange& range,
+                           const std::string& table_path) {
+  std::string out = "Phase diagram: ";
+  out += std::to_string(range.count);
+  out += range.count == 1 ? " temperature, " : " temperatures, ";
+  append_fixed(out, range.from, 2);
+  out += " K to ";
+  append_fixed(out, range.at(range.count - 1), 2);
+  out += " K in steps of ";
+  out += shortest(range.step);
+  out += " K, table in ";
+  out += table_path;
+  out += '\n';
+
+  auto section = [&](const char* title, auto wanted, auto line) {
+    std::string body;
+    for (const Event& e : diagram.events) {
+      if (!wanted(e.kind)) continue;
+      body += "  ";
+      append_fixed(body, e.temperature, 2);
+      body += " K  ";
+      line(body, e);
+      body += '\n';
+    }
+    out += title;
+    out += body.empty() ? ": none\n" : ":\n" + body;
+  };
+  section(
+      "Critical points (a gap closes)", [](EventKind k) { return k == EventKind::critical_point; },
+      [](std::string& s, const Event& e) {
+        s += phase_name(e.phases[0]);
+        s += '+';
+        s += phase_name(e.phases[0]);
+        s += " closes at X(B) = ";
+        append_compositions(s, e.compositions);
+      });
+  section(
+      "Three-phase equilibria", [](EventKind k) { return k == EventKind::three_phase; },
+      [](std::string& s, const Event& e) {
+        append_phases(s, e.phases);
+        s += " at X(B) = ";
+        append_compositions(s, e.compositions);
+      });
+  section(
+      "Other changes of the assemblage",
+      [](EventKind k) { return k != EventKind::critical_point && k != EventKind::three_phase; },
+      [](std::string& s, const Event& e) {
+        switch (e.kind) {
+          case EventKind::pure_A:
+          case EventKind::pure_B:
+            s += e.kind == EventKind::pure_A ? "pure A: " : "pure B: ";
+            s += phase_name(e.phases[0]);
+            s += " below, ";
+            s += phase_name(e.phases[1]);
+            s += " above";
+            break;
+          case EventKind::congruent:
+            s += "alpha and beta of equal composition (congruent) at X(B) = ";
+            append_compositions(s, e.compositions);
+            break;
+          default:
+            s += assemblage_text(e.below);
+            s += " below, ";
+            s += assemblage_text(e.above);
+            s += " above";
+            break;
+        }
+      });
+  return out;
+}
+
+std::string gnuplot_script(const PhaseDiagram& diagram, const TemperatureRange& range) {
+  // Boundaries as branches: the j-th field of a name at one temperature
+  // continues the j-th field of that name at the temperature before.
+  struct Branch {
+    std::string name;
+    std::string data;
+    std::size_t last = 0;
+  };
+  std::vector<Branch> branches;
+  std::map<std::pair<std::string, int>, std::size_t> index;
+  for (std::size_t i = 0; i < diagram.rows.size(); ++i) {
+    const TemperatureMap& row = diagram.rows[i];
+    std::map<std::string, int> ordinal;
+    for (const TieLine& field : row.fields) {
+      const std::string name = region_name(field);
+      const auto key = std::make_pair(name, ordinal[name]++);
+      auto found = index.find(key);
+      if (found == index.end()) {
+        found = index.emplace(key, branches.size()).first;
+        branches.push_back({name, "", i});
+      }
+      Branch& b = branches[found->second];
+      if (!b.data.empty() && b.last + 1 != i) b.data += '\n';  // a break in the branch
+      append_fixed(b.data, field.left.x, 6);
+      b.data += ' ';
+      append_fixed(b.data, field.right.x, 6);
+      b.data += ' ';
+      append_fixed(b.data, row.temperature, 4);
+      b.data += '\n';
+      b.last = i;
+    }
+  }
+
+  const double lowest = range.from;
+  const double highest = range.at(range.count - 1);
+  const double margin = highest > lowest ? 0.0 : 1.0;
+  std::string s;
+  s += "set terminal svg size 900,650 dynamic enhanced background rgb 'white' font 'Sans,12'\n";
+  s += "set title 'Phase diagram of the A-B alloy (alpha, beta)' noenhanced\n";
+  s += "set xlabel 'X(B)'\nset ylabel 'T (K)'\n";
+  s += "set xrange [0:1]\nset yrange [";
+  append_fixed(s, lowest - margin, 4);
+  s += ':';
+  append_fixed(s, highest + margin, 4);
+  s += "]\nset grid\nset key outside right top noenhanced\n";
+  const char* style = diagram.rows.size() > 1 ? "lines lw 1.5" : "points pt 7 ps 0.6";
+
+  std::string plots;
+  std::map<std::string, bool> titled;
+  for (std::size_t k = 0; k < branches.size(); ++k) {
+    const Branch& b = branches[k];
+    const std::string block = "$field" + std::to_string(k);
+    s += block + " << EOD\n" + b.data + "EOD\n";
+    const std::string colour = colour_of(b.name);
+    for (int column = 1; column <= 2; ++column) {
+      plots += plots.empty() ? "plot " : ", \\\n     ";
+      plots += block + " using " + std::to_string(column) + ":3 with " + style + " lc rgb '" +
+               colour + "' ";
+      if (!titled[b.name]) {
+        plots += "title '" + b.name + "'";
+        titled[b.name] = true;
+      } else {
+        plots += "notitle";
+      }
+    }
+  }
+  std::string three;
+  std::string critical;
+  for (const Event& e : diagram.events) {
+    if (e.kind == EventKind::three_phase) {
+      for (double x : {e.compositions.front(), e.compositions.back()}) {
+        append_fixed(three, x, 6);
+        three += ' ';
+        append_fixed(three, e.temperature, 4);
+        three += '\n';
+      }
+      three += '\n';
+    } else if (e.kind == EventKind::critical_point) {
+      append_fixed(critical, e.compositions.front(), 6);
+      critical += ' ';
+      append_fixed(critical, e.temperature, 4);
+      critical += '\n';
+    }
+  }
+  if (!three.empty()) {
+    s += "$three << EOD\n" + three + "EOD\n";
+    plots += plots.empty() ? "plot " : ", \\\n     ";
+    plots += "$three using 1:2 with lines lw 1.5 dt 2 lc rgb 'black' title 'three-phase'";
+  }
+  if (!critical.empty()) {
+    s += "$critical << EOD\n" + critical + "EOD\n";
+    plots += plots.empty() ? "plot " : ", \\\n     ";
+    plots += "$critical using 1:2 with points pt 7 ps 0.8 lc rgb 'black' title 'critical point'";
+  }
+  if (plots.empty()) {
+    // One phase everywhere: an empty frame with a note.
+    s += "set label 1 'one phase at every temperature' at graph 0.5, 0.5 center\n";
+    s += "set key off\nplot 2 notitle\n";
+  } else {
+    s += plots + "\n";
+  }
+  return s;
+}
+
+}  // namespace alloy::diagram

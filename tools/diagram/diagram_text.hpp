@@ -1,0 +1,37 @@
+// Text made from a mapped phase diagram: the table file, the summary of the
+// standard output and the gnuplot script of the picture.  Pure functions;
+// writing is the caller's business.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "phase_map.hpp"
+
+namespace alloy::diagram {
+
+inline constexpr const char* TABLE_HEADER = "Temp.(K)\tRegion\tX(B) left\tX(B) right\n";
+
+// "beta+alpha" for a field with beta on the left, "alpha+alpha" for a gap.
+std::string region_name(const TieLine& field);
+
+// The regions from X = 0 to X = 1: "beta | beta+alpha | alpha".
+std::string assemblage_text(const std::vector<Phase>& regions);
+
+// The table: the header, then for each temperature one row per two-phase field
+// ("%.2f\t%s\t%.6f\t%.6f"), or a single row "T\talpha\t\t" when one phase is
+// stable across the whole range of compositions.
+std::string format_table(const PhaseDiagram& diagram);
+
+// The summary: the range, then the critical points, the three-phase
+// equilibria and the other changes of the assemblage, each with its
+// temperature (two decimals) and compositions (six decimals).
+std::string format_summary(const PhaseDiagram& diagram, const TemperatureRange& range,
+                           const std::string& table_path);
+
+// A gnuplot script that draws the boundaries of every two-phase field in the
+// T-X plane, with the three-phase lines and the critical points, as SVG on
+// gnuplot's standard output.  The data are inline datablocks.
+std::string gnuplot_script(const PhaseDiagram& diagram, const TemperatureRange& range);
+
+}  // namespace alloy::diagram

@@ -21,9 +21,14 @@ int main(int argc, char** argv) {
     usage(std::cout);
     return 0;
   }
-  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-    std::cerr << alloy::plot::PROGRAM_NAME << ": expected at most one argument, a folder"
-              << " (write ./" << (argc == 2 ? argv[1] : "NAME") << " for a folder whose name starts with -)\n";
+  if (argc > 2) {
+    std::cerr << alloy::plot::PROGRAM_NAME << ": expected at most one argument, a folder\n";
+    usage(std::cerr);
+    return 2;
+  }
+  if (argc == 2 && argv[1][0] == '-') {
+    std::cerr << alloy::plot::PROGRAM_NAME << ": unknown option " << argv[1] << " (write ./" << argv[1]
+              << " for a folder of that name)\n";
     usage(std::cerr);
     return 2;
   }

@@ -34,9 +34,12 @@ std::string fixed(double value, int decimals) {
   return text;
 }
 
+// Enhanced text mode makes gnuplot name each plotted series after its title
+// in the SVG (a tooltip in a browser).  It also gives ^ _ @ & ~ { } and \\ a
+// meaning in every text, so no text of these pictures holds one of them.
 std::string preamble(const std::string& title) {
   return "set terminal svg size " + std::to_string(PAGE_WIDTH) + "," + std::to_string(PAGE_HEIGHT) +
-         " fixed noenhanced font \"sans-serif,14\" background rgb \"white\"\n"
+         " fixed enhanced font \"sans-serif,14\" background rgb \"white\"\n"
          "set output\n"
          "set title \"" + title + "\" font \"sans-serif,16\"\n"
          "set xlabel \"X(B), mole fraction of B\"\n"
@@ -109,7 +112,7 @@ std::string touching_label(const char* name, const TouchingPoint& point) {
     case TouchingPoint::Where::inside:
       break;
   }
-  return std::string(name) + " = " + fixed(point.x, 4);
+  return std::string(name) + " = " + fixed(point.x, point.rough ? 3 : 4);
 }
 
 std::string gx_curves_script(const GxCurves& curves, TangentState state, const CommonTangent& tangent) {

@@ -29,8 +29,9 @@ struct CommonTangent {
 // its touching points, labelled with their compositions.
 std::string gx_curves_script(const GxCurves& curves, TangentState state, const CommonTangent& tangent);
 
-// The label of a touching point: "X1 = 0.4268", or "X1 < 0.002" and
-// "X1 > 0.998" when it lies beyond the grid.
+// The label of a touching point: "X1 = 0.4268" (three decimals where the
+// point is known only roughly), or "X1 < 0.002" and "X1 > 0.998" when it
+// lies beyond the grid.
 std::string touching_label(const char* name, const TouchingPoint& point);
 
 // The phase boundary in the T-X plane from the rows of a sweep, in any order.

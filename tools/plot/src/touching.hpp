@@ -4,9 +4,10 @@
 // On the composition grid the curve's height above the line, d = G - Y, has a
 // local minimum of nearly zero where the line touches the curve (there d
 // does not change sign; where the line crosses a curve it does, and d has no
-// minimum).  The touching point is the vertex of the parabola through that
-// minimum and its two grid neighbours: within about 1e-6 of the solver's
-// composition for the tables' six decimals.
+// minimum).  The touching point is the grid point of that minimum, refined
+// by the quartic through it and two grid points on either side: within about
+// 1e-6 of the solver's composition for the tables' six decimals (a few 1e-5
+// within 0.002 of the ends, where only a parabola fits).
 #pragma once
 
 #include <vector>
@@ -24,6 +25,9 @@ struct TouchingPoint {
   double y = 0;          // the line's value at x, J/mol
   double gap = 0;        // curve minus line at x, J/mol: nearly 0 when it touches
   double tolerance = 0;  // largest |gap| that still counts as touching
+  // Found from three grid points only, next to an end of the grid, where
+  // the curve bends too sharply for them: good to about 1e-4, not 1e-6.
+  bool rough = false;
 };
 
 // x, curve and line hold the same grid (at least three points).

@@ -1,0 +1,71 @@
+// The scripts against the real gnuplot: every picture draws without a
+// warning, and gnuplot's own complaint reaches the user.
+#include "gnuplot.hpp"
+
+#include <gtest/gtest.h>
+
+#include "scripts.hpp"
+#include "support.hpp"
+#include "tables.hpp"
+#include "touching.hpp"
+
+namespace alloy::plot {
+namespace {
+
+using namespace testing;
+
+GxCurves curves_of(const std::string& fixture_name) {
+  return std::get<GxCurves>(read_gx_curves(read_text(fixture(fixture_name) / "G_Curve.txt")));
+}
+
+std::vector<SweepRow> rows_of(const std::string& fixture_name) {
+  return std::get<std::vector<SweepRow>>(read_sweep(read_text(fixture(fixture_name) / "Line(MultiT).txt")));
+}
+
+TEST(GnuplotScripts, DrawEveryPictureWithoutAWarning) {
+  const GxCurves solved = curves_of("solved-1000K");
+  const TangentLine line = *std::get<std::optional<TangentLine>>(
+      read_tangent_line(read_text(fixture("solved-1000K") / "Line(SingleT).txt")));
+  CommonTangent tangent{&line, find_touching_point(solved.x, solved.g_alpha, line.y),
+                        find_touching_point(solved.x, solved.g_beta, line.y)};
+  const std::vector<std::pair<const char*, std::string>> scripts{
+      {"tangent drawn", gx_curves_script(solved, TangentState::drawn, tangent)},
+      {"unsolved", gx_curves_script(curves_of("unsolved-600K"), TangentState::unsolved, {})},
+      {"line table missing", gx_curves_script(solved, TangentState::missing, {})},
+      {"sweep with gaps", sweep_script(rows_of("sweep-with-gaps"))},
+      {"sweep unsolved", sweep_script({})},
+      {"one temperature", sweep_script({rows_of("sweep-with-gaps")[0]})},
+  };
+  Scratch scratch;
+  for (const auto& [what, script] : scripts) {
+    const RenderResult result = render_svg(script, scratch / "picture.svg");
+    EXPECT_TRUE(result.ok()) << what << ": " << result.error;
+    EXPECT_EQ(result.messages, "") << what;
+    EXPECT_NE(read_text(scratch / "picture.svg").find("</svg>"), std::string::npos) << what;
+  }
+}
+
+TEST(GnuplotScripts, NoNameOrTextFromATableReachesTheScript) {
+  // Only numbers: the header's temperature comes back as a number.
+  GxCurves curves = curves_of("unsolved-600K");
+  const std::string script = gx_curves_script(curves, TangentState::unsolved, {});
+  EXPECT_EQ(script.find("G_Curve"), std::string::npos);
+  // The picture goes to standard output: "set output" names no file.
+  ASSERT_NE(script.find("set output"), std::string::npos);
+  EXPECT_EQ(script.find("set output"), script.find("set output\n"));
+  EXPECT_NE(script.find("T = 600 K"), std::string::npos);
+}
+
+TEST(RenderSvg, ReportsGnuplotsOwnReasonAndLeavesNoFile) {
+  Scratch scratch;
+  const RenderResult result =
+      render_svg("set terminal svg\nset output\nplot $Nothing using 1:2 with lines\n", scratch / "broken.svg");
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.error.rfind("gnuplot failed with exit status ", 0), 0u) << result.error;
+  EXPECT_NE(result.error.find("no datablock named $Nothing"), std::string::npos) << result.error;
+  EXPECT_EQ(result.error.find('\n'), std::string::npos);
+  EXPECT_TRUE(listing(scratch.path()).empty());
+}
+
+}  // namespace
+}  // namespace alloy::plot

@@ -51,3 +51,9 @@ install: build
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)
+
+# Runs each fuzz target for FUZZ_SECONDS seconds with clang's libFuzzer on a
+# copy of its seed corpus (fuzz/README.md tells how to reproduce a finding).
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	fuzz/run.sh $(FUZZ_SECONDS)

@@ -188,19 +188,43 @@ std::string sweep_script(std::vector<SweepRow> rows) {
     const double rise = rows[i].temperature - rows[i - 1].temperature;
     if (rise > 0 && (step == 0 || rise < step)) step = rise;
   }
+  // Where the model has more than one common tangent the solver may land on
+  // another one from one temperature to the next: the boundary then jumps by
+  // far more than it moves elsewhere in the sweep, and a line across the
+  // jump would draw a boundary that does not exist.
+  auto shift = [&](std::size_t i) {
+    return std::max(std::fabs(rows[i].x1 - rows[i - 1].x1), std::fabs(rows[i].x2 - rows[i - 1].x2));
+  };
+  std::vector<double> shifts;
+  for (std::size_t i = 1; i < rows.size(); ++i) shifts.push_back(shift(i));
+  double typical_shift = 0;
+  if (!shifts.empty()) {
+    std::nth_element(shifts.begin(), shifts.begin() + shifts.size() / 2, shifts.end());
+    typical_shift = shifts[shifts.size() / 2];
+  }
   std::vector<std::size_t> breaks;  // rows that start a new run
+  int gaps = 0;
+  int jumps = 0;
   for (std::size_t i = 1; i < rows.size(); ++i) {
-    if (rows[i].temperature - rows[i - 1].temperature > 1.5 * step + 0.011) breaks.push_back(i);
+    if (rows[i].temperature - rows[i - 1].temperature > 1.5 * step + 0.011) {
+      breaks.push_back(i);
+      ++gaps;
+    } else if (shift(i) > std::max(0.05, 4 * typical_shift)) {
+      breaks.push_back(i);
+      ++jumps;
+    }
   }
 
   const double t_low = rows.front().temperature;
   const double t_high = rows.back().temperature;
   const double t_span = t_high - t_low;
   const double pad = t_span > 0 ? 0.06 * t_span : 50;
+  auto count = [](int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
   std::string title = "Phase boundary of alpha + beta, " + number(t_low) + " K";
   if (t_span > 0) title += " to " + number(t_high) + " K";
-  title += ": " + std::to_string(rows.size()) + " solved temperature" + (rows.size() == 1 ? "" : "s");
-  if (!breaks.empty()) title += ", " + std::to_string(breaks.size()) + " unsolved gap" + (breaks.size() == 1 ? "" : "s");
+  title += "\\n" + count(static_cast<int>(rows.size()), "solved temperature", "solved temperatures");
+  if (gaps > 0) title += ", " + count(gaps, "unsolved gap", "unsolved gaps");
+  if (jumps > 0) title += ", " + count(jumps, "jump to another solution", "jumps to another solution");
   std::string script = preamble(title);
   script += "set ylabel \"T (K)\"\n";
   script += "set yrange [" + number(t_low - pad) + ":" + number(t_high + pad) + "]\n";
@@ -267,28 +291,33 @@ std::string sweep_script(std::vector<SweepRow> rows) {
               number(t[widest]) + " to " + number(middle) + "," + number(t[widest]) +
               " size screen 0.01,20 lw 1 front\n";
   }
-  const bool alpha_on_right = x1[widest] >= x2[widest];
-  const double phase_label_width = 6 * CHAR_WIDTH / AREA_WIDTH;
-  std::size_t left_row = rows.size(), right_row = rows.size();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (t_span > 0 && (t[i] < t_low + 0.2 * t_span || t[i] > t_high - 0.2 * t_span)) continue;
-    const double left_edge = std::min(x1[i], x2[i]);
-    const double right_edge = std::max(x1[i], x2[i]);
-    if (left_row == rows.size() || left_edge > std::min(x1[left_row], x2[left_row])) left_row = i;
-    if (right_row == rows.size() || right_edge < std::max(x1[right_row], x2[right_row])) right_row = i;
-  }
-  if (left_row < rows.size()) {
-    const double edge = std::min(x1[left_row], x2[left_row]);
-    if (edge > phase_label_width + 0.04) {
-      script += std::string("set label 2 \"") + (alpha_on_right ? "beta" : "alpha") + "\" at " +
-                number(0.5 * edge) + "," + number(t[left_row]) + " center front\n";
+  // The single-phase fields are named only when the boundary is one curve
+  // on each side: after a jump to another solution, which side is which
+  // phase is no longer one answer.
+  if (jumps == 0) {
+    const bool alpha_on_right = x1[widest] >= x2[widest];
+    const double phase_label_width = 6 * CHAR_WIDTH / AREA_WIDTH;
+    std::size_t left_row = rows.size(), right_row = rows.size();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (t_span > 0 && (t[i] < t_low + 0.2 * t_span || t[i] > t_high - 0.2 * t_span)) continue;
+      const double left_edge = std::min(x1[i], x2[i]);
+      const double right_edge = std::max(x1[i], x2[i]);
+      if (left_row == rows.size() || left_edge > std::min(x1[left_row], x2[left_row])) left_row = i;
+      if (right_row == rows.size() || right_edge < std::max(x1[right_row], x2[right_row])) right_row = i;
     }
-  }
-  if (right_row < rows.size()) {
-    const double edge = std::max(x1[right_row], x2[right_row]);
-    if (1 - edge > phase_label_width + 0.04) {
-      script += std::string("set label 3 \"") + (alpha_on_right ? "alpha" : "beta") + "\" at " +
-                number(0.5 * (1 + edge)) + "," + number(t[right_row]) + " center front\n";
+    if (left_row < rows.size()) {
+      const double edge = std::min(x1[left_row], x2[left_row]);
+      if (edge > phase_label_width + 0.04) {
+        script += std::string("set label 2 \"") + (alpha_on_right ? "beta" : "alpha") + "\" at " +
+                  number(0.5 * edge) + "," + number(t[left_row]) + " center front\n";
+      }
+    }
+    if (right_row < rows.size()) {
+      const double edge = std::max(x1[right_row], x2[right_row]);
+      if (1 - edge > phase_label_width + 0.04) {
+        script += std::string("set label 3 \"") + (alpha_on_right ? "alpha" : "beta") + "\" at " +
+                  number(0.5 * (1 + edge)) + "," + number(t[right_row]) + " center front\n";
+      }
     }
   }
 

@@ -148,8 +148,8 @@ TEST(SweepPicture, ShowsBothBoundariesAndTheShadedFieldBrokenAtGaps) {
   EXPECT_TRUE(picture.has_text("alpha"));
   EXPECT_TRUE(picture.has_text("beta"));
   EXPECT_TRUE(picture.has_text("T (K)"));
-  EXPECT_TRUE(picture.has_text_containing("900 K to 1200 K"));
-  EXPECT_TRUE(picture.has_text_containing("2 unsolved gaps"));
+  EXPECT_TRUE(picture.has_text("Phase boundary of alpha + beta, 900 K to 1200 K"));
+  EXPECT_TRUE(picture.has_text("10 solved temperatures, 2 unsolved gaps"));
 }
 
 TEST(SweepPicture, JoinsTheBoundaryInTemperatureOrderWhateverTheRowOrder) {
@@ -166,6 +166,31 @@ TEST(SweepPicture, JoinsTheBoundaryInTemperatureOrderWhateverTheRowOrder) {
   ASSERT_EQ(run_plot({"in-order"}, scratch.path()).status, 0);
   ASSERT_EQ(run_plot({"reversed"}, scratch.path()).status, 0);
   EXPECT_EQ(read_text(scratch / "reversed" / "Line(MultiT).svg"), read_text(scratch / "in-order" / "Line(MultiT).svg"));
+}
+
+TEST(SweepPicture, DoesNotJoinTheBoundaryAcrossAJumpToAnotherSolution) {
+  // From a model whose alpha phase has a miscibility gap (L_alpha 12000,
+  // L_beta -3000, beta references 2000 - 1.5T and 6000 - 4T): at 530 K and
+  // from 600 to 620 K the solver found another common tangent.
+  Scratch scratch;
+  Scratch::copy_fixture("sweep-with-jumps", scratch.path());
+  ASSERT_EQ(run_plot({"."}, scratch.path()).status, 0);
+  const Picture picture = read_picture_file(scratch / "Line(MultiT).svg");
+  for (const char* title : {"alpha boundary (X1)", "beta boundary (X2)"}) {
+    const Series& series = *picture.find(title);
+    EXPECT_EQ(series.markers.size(), 17u) << title;
+    std::vector<std::size_t> joined;  // the runs drawn as lines
+    for (const auto& line : series.lines) {
+      if (line.size() > 1) joined.push_back(line.size());
+    }
+    EXPECT_EQ(joined, (std::vector<std::size_t>{5, 6, 3, 2})) << title;
+  }
+  EXPECT_EQ(picture.find("alpha + beta (two-phase field)")->polygons.size(), 5u);
+  EXPECT_TRUE(picture.has_text("17 solved temperatures, 4 jumps to another solution"));
+  EXPECT_TRUE(picture.has_text("alpha + beta"));
+  // Which side is which phase has no single answer here.
+  EXPECT_FALSE(picture.has_text("alpha"));
+  EXPECT_FALSE(picture.has_text("beta"));
 }
 
 TEST(SweepPicture, WithNoSolvedTemperatureSaysSo) {

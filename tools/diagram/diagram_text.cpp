@@ -160,7 +160,8 @@ std::string format_summary(const PhaseDiagram& diagram, const TemperatureRange& 
 
 std::string gnuplot_script(const PhaseDiagram& diagram, const TemperatureRange& range) {
   // Boundaries as branches: the j-th field of a name at one temperature
-  // continues the j-th field of that name at the temperature before.
+  // continues the j-th field of that name at the temperature before, unless
+  // the assemblage changed in between.
   struct Branch {
     std::string name;
     std::string data;
@@ -168,8 +169,10 @@ std::string gnuplot_script(const PhaseDiagram& diagram, const TemperatureRange& 
   };
   std::vector<Branch> branches;
   std::map<std::pair<std::string, int>, std::size_t> index;
+  std::size_t since = 0;  // the first row of the current assemblage
   for (std::size_t i = 0; i < diagram.rows.size(); ++i) {
     const TemperatureMap& row = diagram.rows[i];
+    if (i > 0 && assemblage(row) != assemblage(diagram.rows[i - 1])) since = i;
     std::map<std::string, int> ordinal;
     for (const TieLine& field : row.fields) {
       const std::string name = region_name(field);
@@ -180,7 +183,7 @@ std::string gnuplot_script(const PhaseDiagram& diagram, const TemperatureRange& 
         branches.push_back({name, "", i});
       }
       Branch& b = branches[found->second];
-      if (!b.data.empty() && b.last + 1 != i) b.data += '\n';  // a break in the branch
+      if (!b.data.empty() && (b.last + 1 != i || i == since)) b.data += '\n';  // a break
       append_fixed(b.data, field.left.x, 6);
       b.data += ' ';
       append_fixed(b.data, field.right.x, 6);

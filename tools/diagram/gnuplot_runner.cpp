@@ -65,17 +65,24 @@ bool write_all(int fd, const std::string& text) {
   return true;
 }
 
-// The first line gnuplot wrote on its standard error, without the line end.
-std::string first_line(int fd) {
+// The last line gnuplot wrote on its standard error, trimmed: where it
+// reports an error ("line 0: invalid command").
+std::string last_line(int fd) {
   std::string text;
   if (::lseek(fd, 0, SEEK_SET) != 0) return text;
   char buffer[512];
   ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < 4096) text.append(buffer, n);
-  std::size_t start = text.find_first_not_of(" \t\r\n");
-  if (start == std::string::npos) return "";
-  std::size_t end = text.find_first_of("\r\n", start);
-  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > 65536) text.erase(0, text.size() - 4096);
+  }
+  const std::size_t end = text.find_last_not_of(" \t\r\n");
+  if (end == std::string::npos) return "";
+  const std::size_t line_start = text.find_last_of("\r\n", end);
+  std::string line = text.substr(line_start == std::string::npos ? 0 : line_start + 1,
+                                 end + 1 - (line_start == std::string::npos ? 0 : line_start + 1));
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first == std::string::npos ? "" : line.substr(first);
 }
 
 }  // namespace
@@ -89,8 +96,8 @@ bool run_gnuplot(const std::string& script, const std::string& output_path, std:
   }
   std::FILE* messages_file = std::tmpfile();
   if (messages_file == nullptr) {
-    error = std::string("cannot make a temporary file for gnuplot's messages: ") +
-            std::strerror(errno);
+    error =
+        std::string("cannot make a temporary file for gnuplot's messages: ") + std::strerror(errno);
     return false;
   }
   Descriptor messages(::dup(fileno(messages_file)));
@@ -133,7 +140,7 @@ bool run_gnuplot(const std::string& script, const std::string& output_path, std:
     }
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !written) {
-    std::string why = first_line(messages.get());
+    std::string why = last_line(messages.get());
     if (why.empty()) {
       why = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
                               : "ended by signal " + std::to_string(WTERMSIG(status));

@@ -2,6 +2,7 @@
 // regular-solution phases over a range of temperatures, writes the table of
 // two-phase fields and prints a summary of the critical points and
 // three-phase equilibria.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -9,8 +10,6 @@
 #include <iostream>
 #include <string>
 #include <thread>
-
-#include <CLI/CLI.hpp>
 
 #include "console/parameter_file.hpp"
 #include "diagram_text.hpp"

@@ -1,6 +1,7 @@
 #include "phase_map.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -36,8 +37,8 @@ struct SlopeOffset {
 SlopeOffset slope_offset(const PhaseState& s, double u) {
   const double em = std::expm1(-std::fabs(u));  // e^-|u| - 1, in (-1, 0]
   const double e = 1.0 + em;
-  const double t = -em / (2.0 + em);             // tanh(|u|/2)
-  const double xy = e / ((1.0 + e) * (1.0 + e)); // X(1-X)
+  const double t = -em / (2.0 + em);              // tanh(|u|/2)
+  const double xy = e / ((1.0 + e) * (1.0 + e));  // X(1-X)
   return {s.rt * u - s.l * (u < 0.0 ? -t : t), s.rt - 2.0 * s.l * xy};
 }
 
@@ -167,10 +168,10 @@ struct Bracket {
   SlopePoint lo;
   SlopePoint hi;
   int lo_sign = 1;
-  double f_lo = 0.0;  // Delta at the ends for the false position (Illinois:
-  double f_hi = 0.0;  // halved at an end kept twice in a row)
-  int kept = 0;       // -1: lo was kept last time, +1: hi was
-  SlopePoint current; // the latest point, inside the bracket or at an end
+  double f_lo = 0.0;   // Delta at the ends for the false position (Illinois:
+  double f_hi = 0.0;   // halved at an end kept twice in a row)
+  int kept = 0;        // -1: lo was kept last time, +1: hi was
+  SlopePoint current;  // the latest point, inside the bracket or at an end
 };
 
 void take(const Pair& p, Bracket& b, double mu, const double guess[2]) {
@@ -352,9 +353,8 @@ void classify(const ModelParameters& params, const TemperatureMap& lo, const Tem
     if (a.gap[i] != b.gap[i]) {
       // L = 2RT lies in the bracket; the gap closes there if it is on the hull.
       if (a.gap[i] ? a.gap_stable[i] : b.gap_stable[i]) {
-        const double t = bisect(lo.temperature, hi.temperature, [&](double t) {
-          return phase_state(params, phase, t).has_gap;
-        });
+        const double t = bisect(lo.temperature, hi.temperature,
+                                [&](double t) { return phase_state(params, phase, t).has_gap; });
         Event e = make(EventKind::critical_point, t);
         e.phases = {phase};
         e.compositions = {0.5};
@@ -362,15 +362,13 @@ void classify(const ModelParameters& params, const TemperatureMap& lo, const Tem
       }
     } else if (a.gap[i] && a.gap_stable[i] != b.gap_stable[i]) {
       // The other phase's tangent of the gap's slope meets the gap's line.
-      const double t = bisect(lo.temperature, hi.temperature, [&](double t) {
-        return gap_is_stable(make_pair_at(params, t), i);
-      });
+      const double t = bisect(lo.temperature, hi.temperature,
+                              [&](double t) { return gap_is_stable(make_pair_at(params, t), i); });
       const Pair p = make_pair_at(params, t);
       const double guess[2] = {NOT_A_GUESS, NOT_A_GUESS};
       const SlopePoint sp = at_slope(p, p.s[i].gb - p.s[i].ga, -1, guess);
-      std::pair<double, Phase> points[3] = {{-p.s[i].gap_u, phase},
-                                            {p.s[i].gap_u, phase},
-                                            {sp.u[1 - i], phase_of(1 - i)}};
+      std::pair<double, Phase> points[3] = {
+          {-p.s[i].gap_u, phase}, {p.s[i].gap_u, phase}, {sp.u[1 - i], phase_of(1 - i)}};
       std::sort(std::begin(points), std::end(points),
                 [](const auto& x, const auto& y) { return x.first < y.first; });
       Event e = make(EventKind::three_phase, t);
@@ -414,7 +412,8 @@ void classify(const ModelParameters& params, const TemperatureMap& lo, const Tem
     found.push_back(std::move(e));
   }
   if (found.empty()) {
-    found.push_back(make(EventKind::other, lo.temperature + 0.5 * (hi.temperature - lo.temperature)));
+    found.push_back(
+        make(EventKind::other, lo.temperature + 0.5 * (hi.temperature - lo.temperature)));
   }
   std::stable_sort(found.begin(), found.end(),
                    [](const Event& x, const Event& y) { return x.temperature < y.temperature; });
@@ -519,8 +518,7 @@ double potential_B(const PhaseState& s, const Composition& c) {
   return s.gb + s.l * c.y * c.y + s.rt * c.ln_x;
 }
 
-bool refine_tie_line(const PhaseState& p, const PhaseState& q, double& up, double& uq,
-                     int& steps) {
+bool refine_tie_line(const PhaseState& p, const PhaseState& q, double& up, double& uq, int& steps) {
   // F1 = mu_A(q) - mu_A(p), F2 = mu_B(q) - mu_B(p).  With k = RT - 2L X(1-X),
   // d mu_A/du = -X k and d mu_B/du = (1-X) k, so the Jacobian's determinant
   // is k_p k_q (X_p - X_q) and the Newton step has the closed form below.
@@ -685,12 +683,9 @@ TemperatureMap map_temperature(const ModelParameters& params, double temperature
 bool make_temperature_range(double from, double to, double step, TemperatureRange& range,
                             std::string& error) {
   auto text = [](double v) {
-    std::string s = std::to_string(v);
-    if (s.find('.') != std::string::npos) {
-      while (!s.empty() && s.back() == '0') s.pop_back();
-      if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    return s;
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, result.ptr);
   };
   if (!std::isfinite(from)) {
     error = "--from: not a finite number";
@@ -737,7 +732,8 @@ PhaseDiagram map_phase_diagram(const ModelParameters& params, const TemperatureR
   diagram.rows.resize(range.count);
   const std::size_t count = range.count;
   auto work = [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) diagram.rows[i] = map_temperature(params, range.at(i));
+    for (std::size_t i = begin; i < end; ++i)
+      diagram.rows[i] = map_temperature(params, range.at(i));
   };
   if (threads <= 1 || count < 64) {
     work(0, count);

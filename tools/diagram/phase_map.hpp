@@ -47,10 +47,10 @@ namespace alloy::diagram {
 // logarithms derived from u without cancellation.
 struct Composition {
   double u = 0.0;
-  double x = 0.5;      // X
-  double y = 0.5;      // 1 - X
-  double ln_x = 0.0;   // ln X
-  double ln_y = 0.0;   // ln(1 - X)
+  double x = 0.5;     // X
+  double y = 0.5;     // 1 - X
+  double ln_x = 0.0;  // ln X
+  double ln_y = 0.0;  // ln(1 - X)
 };
 
 Composition composition_from_log_odds(double u);
@@ -58,12 +58,12 @@ Composition composition_from_log_odds(double u);
 // One phase at one temperature, evaluated once.
 struct PhaseState {
   Phase phase = Phase::alpha;
-  double rt = 0.0;        // R*T
-  double ga = 0.0;        // reference energy of pure A
-  double gb = 0.0;        // reference energy of pure B
-  double l = 0.0;         // interaction parameter
-  bool has_gap = false;   // L > 2RT: a miscibility gap
-  double gap_u = 0.0;     // the gap's edges are at log-odds -gap_u and +gap_u
+  double rt = 0.0;       // R*T
+  double ga = 0.0;       // reference energy of pure A
+  double gb = 0.0;       // reference energy of pure B
+  double l = 0.0;        // interaction parameter
+  bool has_gap = false;  // L > 2RT: a miscibility gap
+  double gap_u = 0.0;    // the gap's edges are at log-odds -gap_u and +gap_u
 };
 
 // Requires T > 0.
@@ -86,8 +86,8 @@ struct TieLine {
   Phase right_phase = Phase::beta;
   Composition left;
   Composition right;
-  double slope = 0.0;       // of the common tangent, J/mol
-  int newton_steps = 0;     // of the final refinement on both conditions
+  double slope = 0.0;    // of the common tangent, J/mol
+  int newton_steps = 0;  // of the final refinement on both conditions
 };
 
 // What the mapper decided at one temperature, kept for telling apart the
@@ -102,8 +102,8 @@ struct HullFacts {
 
 struct TemperatureMap {
   double temperature = 0.0;
-  std::vector<TieLine> fields;          // left to right in composition
-  Phase single_phase = Phase::alpha;    // the stable phase when fields is empty
+  std::vector<TieLine> fields;        // left to right in composition
+  Phase single_phase = Phase::alpha;  // the stable phase when fields is empty
   HullFacts facts;
 };
 
@@ -120,8 +120,7 @@ TemperatureMap map_temperature(const ModelParameters& params, double temperature
 // potentials of A and of B, i.e. equal intercepts and equal slopes), in the
 // log-odds of both ends.  Returns false, leaving up and uq unchanged, when the
 // iteration does not converge.
-bool refine_tie_line(const PhaseState& p, const PhaseState& q, double& up, double& uq,
-                     int& steps);
+bool refine_tie_line(const PhaseState& p, const PhaseState& q, double& up, double& uq, int& steps);
 
 // ---------------------------------------------------------------------------
 // Temperature ranges and whole diagrams.

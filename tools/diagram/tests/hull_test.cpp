@@ -140,7 +140,8 @@ TEST(SampleSet, FieldFoundAtEveryTemperatureFrom800To1500) {
   EXPECT_LT(d.rows[1].fields[0].right.x, 1e-3);
   EXPECT_LT(d.rows[1].fields[0].right.x, d.rows[2].fields[0].right.x);
   EXPECT_GT(d.rows[6999].fields[0].left.x, 0.999);
-  for (std::size_t i : {1u, 2u, 3500u, 6998u, 6999u}) expect_hull_identities(sample_parameters(), d.rows[i]);
+  for (std::size_t i : {1u, 2u, 3500u, 6998u, 6999u})
+    expect_hull_identities(sample_parameters(), d.rows[i]);
 
   ASSERT_EQ(d.events.size(), 2u);
   EXPECT_EQ(d.events[0].kind, EventKind::pure_A);
@@ -234,8 +235,8 @@ double eutectic_temperature() {
   for (int i = 0; i < 200; ++i) {
     const double t = 0.5 * (lo + hi);
     const double edge = gap_edge_by_bisection(EUTECTIC.L_alpha, t);
-    const double d = gibbs_energy(EUTECTIC, Phase::alpha, edge, t) -
-                     gibbs_energy(EUTECTIC, Phase::beta, 0.5, t);
+    const double d =
+        gibbs_energy(EUTECTIC, Phase::alpha, edge, t) - gibbs_energy(EUTECTIC, Phase::beta, 0.5, t);
     (d < 0.0 ? lo : hi) = t;
   }
   return 0.5 * (lo + hi);
@@ -303,6 +304,42 @@ TEST(ThreePhase, MonotecticLiesOnOneTangentAndSwitchesTheRows) {
   }
 }
 
+// --- Two alpha+beta fields at one temperature ----------------------------------
+
+// alpha ideal with both references 0; beta with L = -8000 and 1000 + T at
+// both ends, so G_beta - G_alpha = T - 1000 + 8000(X - 1/2)^2: below 1000 K
+// beta is stable in the middle, between two fields, and at 1000 K both close
+// at X = 1/2.  Neither pure component sees beta, so only the cut of the slope
+// axis at X* (where both curves can share a slope) separates the two sign
+// changes.
+const ModelParameters CONGRUENT = parameters({0, -8000, 0, 0, 0, 0, 1000, 1, 1000, 1});
+
+TEST(Congruent, BothFieldsFoundDownToTheirClosing) {
+  for (double below : {10.0, 1e-3, 1e-7}) {
+    const TemperatureMap map = map_temperature(CONGRUENT, 1000.0 - below);
+    ASSERT_EQ(region_names(map), (std::vector<std::string>{"alpha+beta", "beta+alpha"})) << below;
+    const TieLine& left = map.fields[0];
+    const TieLine& right = map.fields[1];
+    EXPECT_LT(left.right.x, 0.5);
+    EXPECT_GT(right.left.x, 0.5);
+    // Mirror images; the tie-lines grow ill-conditioned as they close.
+    EXPECT_NEAR(left.left.x, right.right.y, 1e-10);
+    EXPECT_NEAR(left.right.x, right.left.y, 1e-10);
+    expect_hull_identities(CONGRUENT, map);
+  }
+  EXPECT_EQ(region_names(map_temperature(CONGRUENT, 1000.0 + 1e-7)),
+            std::vector<std::string>{"alpha"});
+
+  TemperatureRange range;
+  std::string error;
+  ASSERT_TRUE(make_temperature_range(995, 1005, 1, range, error));
+  const PhaseDiagram d = map_phase_diagram(CONGRUENT, range);
+  ASSERT_EQ(d.events.size(), 1u);
+  EXPECT_EQ(d.events[0].kind, EventKind::congruent);
+  EXPECT_NEAR(d.events[0].temperature, 1000.0, 1e-6);
+  EXPECT_EQ(d.events[0].compositions, std::vector<double>{0.5});
+}
+
 // --- Against a brute-force hull --------------------------------------------------
 
 struct Segment {
@@ -359,9 +396,9 @@ TEST(BruteForce, RandomParameterSetsFindTheSameFieldsAndOnlyThose) {
   int compared = 0;
   int several = 0;
   for (int trial = 0; trial < 600; ++trial) {
-    const ModelParameters p = parameters(
-        {interaction(random), interaction(random), g0(random), g1(random), g0(random), g1(random),
-         g0(random), g1(random), g0(random), g1(random)});
+    const ModelParameters p =
+        parameters({interaction(random), interaction(random), g0(random), g1(random), g0(random),
+                    g1(random), g0(random), g1(random), g0(random), g1(random)});
     const double t = temperature(random);
     SCOPED_TRACE("trial " + std::to_string(trial));
     const TemperatureMap map = map_temperature(p, t);
@@ -375,9 +412,11 @@ TEST(BruteForce, RandomParameterSetsFindTheSameFieldsAndOnlyThose) {
     // Nearer the ends than X = 3e-7 the grid's hull drowns in rounding.
     auto inside_grid = [](double u) { return std::fabs(u) < 15.0; };
     for (const TieLine& f : map.fields) {
-      if (f.right.u - f.left.u < wide || !inside_grid(f.left.u) || !inside_grid(f.right.u)) continue;
+      if (f.right.u - f.left.u < wide || !inside_grid(f.left.u) || !inside_grid(f.right.u))
+        continue;
       const auto match = std::find_if(brute.begin(), brute.end(), [&](const Segment& s) {
-        return std::fabs(s.u_left - f.left.u) <= 2 * du && std::fabs(s.u_right - f.right.u) <= 2 * du;
+        return std::fabs(s.u_left - f.left.u) <= 2 * du &&
+               std::fabs(s.u_right - f.right.u) <= 2 * du;
       });
       ASSERT_NE(match, brute.end()) << region_name(f) << " " << f.left.x << " " << f.right.x;
       EXPECT_EQ(match->left, f.left_phase);
@@ -385,9 +424,11 @@ TEST(BruteForce, RandomParameterSetsFindTheSameFieldsAndOnlyThose) {
       ++compared;
     }
     for (const Segment& s : brute) {
-      if (s.u_right - s.u_left < wide || !inside_grid(s.u_left) || !inside_grid(s.u_right)) continue;
+      if (s.u_right - s.u_left < wide || !inside_grid(s.u_left) || !inside_grid(s.u_right))
+        continue;
       const auto match = std::find_if(map.fields.begin(), map.fields.end(), [&](const TieLine& f) {
-        return std::fabs(s.u_left - f.left.u) <= 2 * du && std::fabs(s.u_right - f.right.u) <= 2 * du;
+        return std::fabs(s.u_left - f.left.u) <= 2 * du &&
+               std::fabs(s.u_right - f.right.u) <= 2 * du;
       });
       EXPECT_NE(match, map.fields.end())
           << "missed a field from " << s.u_left << " to " << s.u_right << " (log-odds)";
@@ -397,6 +438,63 @@ TEST(BruteForce, RandomParameterSetsFindTheSameFieldsAndOnlyThose) {
   EXPECT_GT(compared, 200);
   EXPECT_GT(several, 20);
   std::printf("%d fields compared, %d temperatures with several fields\n", compared, several);
+}
+
+// --- Precision -----------------------------------------------------------------
+
+// The common tangent solved again in long double, in plain X, from the
+// mapper's ends: the mapper's compositions must be that solution to well
+// within 1e-9.
+void expect_long_double_tangent(const ModelParameters& p, double t, const TieLine& f) {
+  struct Curve {
+    long double l, ga, gb;
+  };
+  auto curve = [&](Phase phase) {
+    return Curve{interaction(p, phase),
+                 (long double)reference_A(p, phase).g0 + (long double)reference_A(p, phase).g1 * t,
+                 (long double)reference_B(p, phase).g0 + (long double)reference_B(p, phase).g1 * t};
+  };
+  const long double rt = (long double)GAS_CONSTANT * t;
+  auto g = [&](const Curve& c, long double x) {
+    return (1 - x) * c.ga + x * c.gb + c.l * x * (1 - x) +
+           rt * (x * std::log(x) + (1 - x) * std::log1p(-x));
+  };
+  auto s = [&](const Curve& c, long double x) {
+    return c.gb - c.ga + c.l * (1 - 2 * x) + rt * (std::log(x) - std::log1p(-x));
+  };
+  auto k = [&](const Curve& c, long double x) { return -2 * c.l + rt / (x * (1 - x)); };
+  const Curve c1 = curve(f.left_phase);
+  const Curve c2 = curve(f.right_phase);
+  long double x1 = f.left.x;
+  long double x2 = f.right.x;
+  for (int i = 0; i < 60; ++i) {
+    const long double f1 = s(c1, x1) - s(c2, x2);
+    const long double f2 = (g(c1, x1) - x1 * s(c1, x1)) - (g(c2, x2) - x2 * s(c2, x2));
+    const long double a = k(c1, x1), b = -k(c2, x2), c = -x1 * k(c1, x1), d = x2 * k(c2, x2);
+    const long double det = a * d - b * c;
+    x1 -= (d * f1 - b * f2) / det;
+    x2 -= (a * f2 - c * f1) / det;
+  }
+  EXPECT_NEAR(f.left.x, (double)x1, 1e-12 + 1e-9 * (double)x1) << t << " " << region_name(f);
+  EXPECT_NEAR(f.right.x, (double)x2, 1e-12 + 1e-9 * (double)x2) << t << " " << region_name(f);
+}
+
+TEST(Precision, TieLinesAgreeWithALongDoubleSolution) {
+  struct Case {
+    ModelParameters p;
+    double t;
+  };
+  for (const Case& c : {Case{sample_parameters(), 800.5}, Case{sample_parameters(), 1000},
+                        Case{sample_parameters(), 1499.5}, Case{EUTECTIC, 1100},
+                        Case{MONOTECTIC, 1020}, Case{CONGRUENT, 990}}) {
+    const TemperatureMap map = map_temperature(c.p, c.t);
+    ASSERT_FALSE(map.fields.empty()) << c.t;
+    for (const TieLine& f : map.fields) {
+      if (f.left_phase == f.right_phase) continue;  // gaps: checked against the gap equation
+      expect_long_double_tangent(c.p, c.t, f);
+      EXPECT_GT(f.newton_steps, 0) << "refined on both conditions";
+    }
+  }
 }
 
 // --- Refinement and determinism ---------------------------------------------------
@@ -456,9 +554,9 @@ TEST(TemperatureRange, CountsTemperaturesByIndex) {
     std::size_t count;
     double last;
   };
-  for (const Case& c : {Case{800, 1500, 0.1, 7001, 1500}, Case{300, 400, 30, 4, 390},
-                        Case{300, 301, 0.1, 11, 301}, Case{5, 5, 1, 1, 5},
-                        Case{0.1, 0.3, 0.1, 3, 0.3}, Case{1, 2, 5, 1, 1}}) {
+  for (const Case& c :
+       {Case{800, 1500, 0.1, 7001, 1500}, Case{300, 400, 30, 4, 390}, Case{300, 301, 0.1, 11, 301},
+        Case{5, 5, 1, 1, 5}, Case{0.1, 0.3, 0.1, 3, 0.3}, Case{1, 2, 5, 1, 1}}) {
     TemperatureRange range;
     std::string error;
     ASSERT_TRUE(make_temperature_range(c.from, c.to, c.step, range, error)) << error;
@@ -474,16 +572,16 @@ TEST(TemperatureRange, RefusesWithTheOptionAndTheReason) {
   };
   const double nan = std::nan("");
   const double inf = INFINITY;
-  for (const Case& c : {Case{nan, 1500, 1, "--from: not a finite number"},
-                        Case{800, inf, 1, "--to: not a finite number"},
-                        Case{800, 1500, nan, "--step: not a finite number"},
-                        Case{0, 1500, 1, "--from: 0 K: the temperatures must be above 0 K"},
-                        Case{-5, 1500, 1, "--from: -5 K"},
-                        Case{900, 800, 1, "--to: 800 K is below --from 900 K"},
-                        Case{800, 1500, 0, "--step: 0 K: the step must be above 0 K"},
-                        Case{800, 1500, -1, "--step: -1 K"},
-                        Case{800, 1500, 1e-5, "--step: 0.00001 K from 800 to 1500 K gives more than 10000000"},
-                        Case{1, 1e300, 1, "--step: 1 K from 1 to"}}) {
+  for (const Case& c :
+       {Case{nan, 1500, 1, "--from: not a finite number"},
+        Case{800, inf, 1, "--to: not a finite number"},
+        Case{800, 1500, nan, "--step: not a finite number"},
+        Case{0, 1500, 1, "--from: 0 K: the temperatures must be above 0 K"},
+        Case{-5, 1500, 1, "--from: -5 K"}, Case{900, 800, 1, "--to: 800 K is below --from 900 K"},
+        Case{800, 1500, 0, "--step: 0 K: the step must be above 0 K"},
+        Case{800, 1500, -1, "--step: -1 K"},
+        Case{800, 1500, 1e-5, "--step: 1e-05 K from 800 to 1500 K gives more than 10000000"},
+        Case{1, 1e300, 1, "--step: 1 K from 1 to"}}) {
     TemperatureRange range;
     std::string error;
     EXPECT_FALSE(make_temperature_range(c.from, c.to, c.step, range, error));

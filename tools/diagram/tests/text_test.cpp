@@ -1,1 +1,218 @@
+// The table, the summary and the gnuplot script made from small hand-built
+// diagrams, and the running of gnuplot.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "diagram_text.hpp"
+#include "gnuplot_runner.hpp"
+
+namespace {
+
+using namespace alloy;
+using namespace alloy::diagram;
+
+TieLine field(Phase left, double x_left, Phase right, double x_right) {
+  TieLine f;
+  f.left_phase = left;
+  f.right_phase = right;
+  f.left.x = x_left;
+  f.left.y = 1.0 - x_left;
+  f.right.x = x_right;
+  f.right.y = 1.0 - x_right;
+  return f;
+}
+
+TemperatureMap row(double t, std::vector<TieLine> fields, Phase single = Phase::alpha) {
+  TemperatureMap m;
+  m.temperature = t;
+  m.fields = std::move(fields);
+  m.single_phase = single;
+  return m;
+}
+
+// Three temperatures: one phase, one field, a gap beside a field.
+PhaseDiagram small_diagram() {
+  PhaseDiagram d;
+  d.rows.push_back(row(800.0, {}, Phase::alpha));
+  d.rows.push_back(row(800.1, {field(Phase::beta, 0.0000876, Phase::alpha, 0.00027649)}));
+  d.rows.push_back(row(1000.005, {field(Phase::beta, 0.0123, Phase::alpha, 0.0456),
+                                  field(Phase::alpha, 0.25, Phase::alpha, 0.75)}));
+  d.rows.push_back(row(1500.0, {}, Phase::beta));
+  return d;
+}
+
+TEST(Table, RowsPerFieldAndEmptyCompositionsForOnePhase) {
+  EXPECT_EQ(format_table(small_diagram()),
+            "Temp.(K)\tRegion\tX(B) left\tX(B) right\n"
+            "800.00\talpha\t\t\n"
+            "800.10\tbeta+alpha\t0.000088\t0.000276\n"
+            // The project's formatter: 17 significant digits, then halves away
+            // from zero (printf would give 1000.00 for the double 1000.005).
+            "1000.01\tbeta+alpha\t0.012300\t0.045600\n"
+            "1000.01\talpha+alpha\t0.250000\t0.750000\n"
+            "1500.00\tbeta\t\t\n");
+}
+
+TEST(Names, RegionsAndAssemblages) {
+  EXPECT_EQ(region_name(field(Phase::beta, 0.1, Phase::alpha, 0.2)), "beta+alpha");
+  EXPECT_EQ(region_name(field(Phase::alpha, 0.1, Phase::beta, 0.2)), "alpha+beta");
+  EXPECT_EQ(region_name(field(Phase::beta, 0.1, Phase::beta, 0.9)), "beta+beta");
+  EXPECT_EQ(assemblage_text({Phase::alpha}), "alpha");
+  EXPECT_EQ(assemblage_text({Phase::beta, Phase::alpha, Phase::alpha}),
+            "beta | beta+alpha | alpha | alpha+alpha | alpha");
+}
+
+TEST(Summary, ListsEveryKindOfEventWithItsTemperatureAndCompositions) {
+  PhaseDiagram d = small_diagram();
+  TemperatureRange range;
+  range.from = 800.0;
+  range.step = 0.1;
+  range.count = 7001;
+  auto event = [](EventKind kind, double t, std::vector<Phase> phases, std::vector<double> xs) {
+    Event e;
+    e.kind = kind;
+    e.temperature = t;
+    e.phases = std::move(phases);
+    e.compositions = std::move(xs);
+    e.below = {Phase::alpha, Phase::alpha};
+    e.above = {Phase::alpha};
+    return e;
+  };
+  d.events = {event(EventKind::pure_A, 800.0000001, {Phase::alpha, Phase::beta}, {}),
+              event(EventKind::three_phase, 1000.7649, {Phase::alpha, Phase::beta, Phase::alpha},
+                    {0.1696691, 0.5, 0.8303309}),
+              event(EventKind::congruent, 1100.0, {Phase::alpha, Phase::beta}, {0.3}),
+              event(EventKind::critical_point, 1202.718143, {Phase::alpha}, {0.5}),
+              event(EventKind::other, 1300.0, {}, {}),
+              event(EventKind::pure_B, 1500.0, {Phase::alpha, Phase::beta}, {})};
+  EXPECT_EQ(format_summary(d, range, "out.txt"),
+            "Phase diagram: 7001 temperatures, 800.00 K to 1500.00 K in steps of 0.1 K, table in "
+            "out.txt\n"
+            "Critical points (a gap closes):\n"
+            "  1202.72 K  alpha+alpha closes at X(B) = 0.500000\n"
+            "Three-phase equilibria:\n"
+            "  1000.76 K  alpha+beta+alpha at X(B) = 0.169669, 0.500000, 0.830331\n"
+            "Other changes of the assemblage:\n"
+            "  800.00 K  pure A: alpha below, beta above\n"
+            "  1100.00 K  alpha and beta of equal composition (congruent) at X(B) = 0.300000\n"
+            "  1300.00 K  alpha | alpha+alpha | alpha below, alpha above\n"
+            "  1500.00 K  pure B: alpha below, beta above\n");
+
+  d.events.clear();
+  range.count = 1;
+  range.from = 1000.0;
+  EXPECT_EQ(format_summary(d, range, "t"),
+            "Phase diagram: 1 temperature, 1000.00 K to 1000.00 K in steps of 0.1 K, table in t\n"
+            "Critical points (a gap closes): none\n"
+            "Three-phase equilibria: none\n"
+            "Other changes of the assemblage: none\n");
+}
+
+TEST(GnuplotScript, BranchesBreakWhereAFieldIsMissingOrTheAssemblageChanges) {
+  PhaseDiagram d;
+  const TieLine ba = field(Phase::beta, 0.1, Phase::alpha, 0.2);
+  const TieLine aa = field(Phase::alpha, 0.3, Phase::alpha, 0.7);
+  d.rows.push_back(row(900, {ba}));
+  d.rows.push_back(row(901, {ba}));
+  d.rows.push_back(row(902, {}, Phase::alpha));  // the field is gone here
+  d.rows.push_back(row(903, {ba}));
+  d.rows.push_back(row(904, {ba, aa}));  // the assemblage changes
+  d.rows.push_back(row(905, {ba, aa}));
+  Event three;
+  three.kind = EventKind::three_phase;
+  three.temperature = 904.5;
+  three.phases = {Phase::beta, Phase::alpha, Phase::alpha};
+  three.compositions = {0.1, 0.2, 0.7};
+  Event critical;
+  critical.kind = EventKind::critical_point;
+  critical.temperature = 950.25;
+  critical.phases = {Phase::alpha};
+  critical.compositions = {0.5};
+  d.events = {three, critical};
+  TemperatureRange range;
+  range.from = 900;
+  range.step = 1;
+  range.count = 6;
+  const std::string s = gnuplot_script(d, range);
+  EXPECT_NE(s.find("$field0 << EOD\n"
+                   "0.100000 0.200000 900.0000\n"
+                   "0.100000 0.200000 901.0000\n"
+                   "\n"
+                   "0.100000 0.200000 903.0000\n"
+                   "\n"
+                   "0.100000 0.200000 904.0000\n"
+                   "0.100000 0.200000 905.0000\n"
+                   "EOD\n"),
+            std::string::npos)
+      << s;
+  EXPECT_NE(s.find("$field1 << EOD\n0.300000 0.700000 904.0000\n0.300000 0.700000 905.0000\nEOD\n"),
+            std::string::npos)
+      << s;
+  EXPECT_NE(s.find("$three << EOD\n0.100000 904.5000\n0.700000 904.5000\n\nEOD\n"),
+            std::string::npos)
+      << s;
+  EXPECT_NE(s.find("$critical << EOD\n0.500000 950.2500\nEOD\n"), std::string::npos) << s;
+  EXPECT_NE(s.find("set yrange [900.0000:905.0000]"), std::string::npos) << s;
+  // Each name is titled once, whatever number of branches it has.
+  EXPECT_NE(s.find("title 'beta+alpha'"), std::string::npos);
+  EXPECT_EQ(s.find("title 'beta+alpha'"), s.rfind("title 'beta+alpha'"));
+  // The output goes to gnuplot's standard output: no file name in the script.
+  EXPECT_EQ(s.find("set output"), std::string::npos);
+}
+
+bool gnuplot_installed() { return std::system("gnuplot --version > /dev/null 2>&1") == 0; }
+
+class GnuplotRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/diagram-gnuplot-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::string folder_;
+};
+
+TEST_F(GnuplotRun, DrawsTheScriptOfAMappedDiagramIntoTheFile) {
+  if (!gnuplot_installed()) GTEST_SKIP() << "gnuplot is not installed";
+  TemperatureRange range;
+  std::string error;
+  ASSERT_TRUE(make_temperature_range(800, 1500, 10, range, error));
+  const PhaseDiagram d = map_phase_diagram(sample_parameters(), range);
+  // Quotes, blanks and a semicolon in the name reach gnuplot only as a file
+  // descriptor, never as script text.
+  const std::string path = folder_ + "/it's a \"plot\"; x.svg";
+  ASSERT_TRUE(run_gnuplot(gnuplot_script(d, range), path, error)) << error;
+  const std::string svg = read(path);
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_NE(svg.find("beta+alpha"), std::string::npos);
+  EXPECT_NE(svg.find("</svg>"), std::string::npos);
+}
+
+TEST_F(GnuplotRun, FailuresComeBackAsOneLine) {
+  std::string error;
+  EXPECT_FALSE(run_gnuplot("plot 1\n", folder_ + "/no/such/folder.svg", error));
+  EXPECT_EQ(error, folder_ + "/no/such/folder.svg: cannot open: No such file or directory");
+
+  EXPECT_FALSE(run_gnuplot("plot 1\n", folder_ + "/a.svg", error, "no-such-gnuplot-program"));
+  EXPECT_EQ(error, "cannot run no-such-gnuplot-program: No such file or directory");
+
+  if (!gnuplot_installed()) GTEST_SKIP() << "gnuplot is not installed";
+  EXPECT_FALSE(run_gnuplot("set terminal svg\nthis is no command\n", folder_ + "/b.svg", error));
+  EXPECT_EQ(error, "gnuplot failed: line 0: invalid command");
+}
+
+}  // namespace

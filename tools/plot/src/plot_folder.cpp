@@ -51,6 +51,11 @@ class Run {
 
   // The file's whole content, or nothing after saying why it cannot be read.
   std::optional<std::string> read(const char* name) {
+    std::error_code error;
+    if (!fs::is_regular_file(path(name), error)) {
+      problem(shown(name), error ? "cannot read it: " + error.message() : "not a file");
+      return std::nullopt;
+    }
     std::ifstream in(path(name), std::ios::binary);
     std::ostringstream text;
     if (in) text << in.rdbuf();

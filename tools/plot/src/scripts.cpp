@@ -8,14 +8,13 @@
 namespace alloy::plot {
 namespace {
 
-// The page, and roughly the plotting area inside it, in pixels; labels are
-// placed with these so that they stay clear of the lines and of each other.
+// The page, and roughly the width of the plotting area inside it, in
+// pixels: texts are placed with these so that they stay clear of each other
+// and of the frame.
 constexpr int PAGE_WIDTH = 900;
 constexpr int PAGE_HEIGHT = 620;
 constexpr double AREA_WIDTH = 780;
-constexpr double AREA_HEIGHT = 430;
 constexpr double CHAR_WIDTH = 8.4;  // of the 14-point font
-constexpr double CHAR_HEIGHT = 16;
 
 const char* const ALPHA_COLOUR = "#1f5fa8";
 const char* const BETA_COLOUR = "#c0392b";
@@ -35,8 +34,8 @@ std::string fixed(double value, int decimals) {
 }
 
 // Enhanced text mode makes gnuplot name each plotted series after its title
-// in the SVG (a tooltip in a browser).  It also gives ^ _ @ & ~ { } and \\ a
-// meaning in every text, so no text of these pictures holds one of them.
+// in the SVG (a tooltip in a browser).  It also gives ^ _ @ & ~ { } and the
+// backslash a meaning in every text, so no text of these pictures holds one.
 std::string preamble(const std::string& title) {
   return "set terminal svg size " + std::to_string(PAGE_WIDTH) + "," + std::to_string(PAGE_HEIGHT) +
          " fixed enhanced font \"sans-serif,14\" background rgb \"white\"\n"

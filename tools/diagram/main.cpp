@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   }
 
   const unsigned threads =
-      range.count >= 2000 ? std::clamp(std::thread::hardware_concurrency(), 1u, 8u) : 1u;
+      range.count >= 50000 ? std::clamp(std::thread::hardware_concurrency(), 1u, 8u) : 1u;
   const PhaseDiagram diagram = map_phase_diagram(params, range, threads);
 
   std::string error;

@@ -268,6 +268,29 @@ TieLine crossing_tie_line(const Pair& p, Bracket& b) {
   return make_tie_line(p, left, b.current.u[li], b.current.u[ri], 0);
 }
 
+// The quick way to the tie-line of a piece: Newton on both tangent
+// conditions straight from the points of contact of the starting slope.  Its
+// result is accepted only if it converged on the hull's branches with a slope
+// inside the piece: such a tie-line is a root of Delta there, and Delta has
+// only one.
+bool direct_tie_line(const Pair& p, double start, double lo_mu, double hi_mu, Phase left,
+                     TieLine& line) {
+  if (!(start > lo_mu && start < hi_mu)) return false;
+  const int li = phase_index(left);
+  const int ri = 1 - li;
+  const double ul0 = log_odds_at_slope(p.s[li], start, 0, NOT_A_GUESS);
+  const double ur0 = log_odds_at_slope(p.s[ri], start, 0, NOT_A_GUESS);
+  double ul = ul0;
+  double ur = ur0;
+  int steps = 0;
+  if (!refine_tie_line(p.s[li], p.s[ri], ul, ur, steps)) return false;
+  if (!on_hull_branch(p.s[li], ul0, ul) || !on_hull_branch(p.s[ri], ur0, ur) || !(ul < ur)) {
+    return false;
+  }
+  line = make_tie_line(p, left, ul, ur, steps);
+  return line.slope > lo_mu && line.slope < hi_mu;
+}
+
 // Slopes to start from: where the curves cross (G_beta - G_alpha, a
 // quadratic in X, is zero) the tie-line's slope is close to both curves'.
 int crossing_slopes(const Pair& p, double starts[2]) {
@@ -622,39 +645,46 @@ TemperatureMap map_temperature(const ModelParameters& params, double temperature
   // The alpha+beta field, if any, on the piece from cut k-1 (or -inf) to
   // cut k (or +inf).
   auto piece = [&](int k) {
-    const double no_guess[2] = {NOT_A_GUESS, NOT_A_GUESS};
-    SlopePoint lo;
-    SlopePoint hi;
+    // The ends: a cut, or a far slope where the limit's sign is known.
+    double lo_mu;
+    double hi_mu;
     int lo_sign;
     int hi_sign;
     if (k == 0) {
       if (facts.sign_A == 0) return;  // Delta -> 0 at -inf: no sign change
-      const double mu = far_left_slope(p);
-      if (n > 0 && mu >= cuts[0]) return;  // the bound already holds at the first cut
-      lo = at_slope(p, mu, 0, no_guess);
+      lo_mu = far_left_slope(p);
+      if (n > 0 && lo_mu >= cuts[0]) return;  // the bound already holds at the first cut
       lo_sign = facts.sign_A;
     } else {
-      lo = above[k - 1];
-      lo_sign = tie_sign(lo.delta);
+      lo_mu = cuts[k - 1];
+      lo_sign = tie_sign(above[k - 1].delta);
     }
     if (k == n) {
       if (facts.sign_B == 0) return;
-      const double mu = far_right_slope(p);
-      if (n > 0 && mu <= cuts[n - 1]) return;
-      hi = at_slope(p, mu, 0, no_guess);
+      hi_mu = far_right_slope(p);
+      if (n > 0 && hi_mu <= cuts[n - 1]) return;
       hi_sign = facts.sign_B;
     } else {
-      hi = below[k];
-      hi_sign = tie_sign(hi.delta);
+      hi_mu = cuts[k];
+      hi_sign = tie_sign(below[k].delta);
     }
     if (lo_sign == hi_sign) return;
+    ++facts.crossings;
+    const Phase left = lo_sign < 0 ? Phase::beta : Phase::alpha;
     double start_slope = NOT_A_GUESS;
     for (int i = 0; i < start_count; ++i) {
-      if (starts[i] > lo.mu && starts[i] < hi.mu) start_slope = starts[i];
+      if (starts[i] > lo_mu && starts[i] < hi_mu) start_slope = starts[i];
     }
+    TieLine line;
+    if (direct_tie_line(p, start_slope, lo_mu, hi_mu, left, line)) {
+      out.fields.push_back(line);
+      return;
+    }
+    const double no_guess[2] = {NOT_A_GUESS, NOT_A_GUESS};
+    const SlopePoint lo = k == 0 ? at_slope(p, lo_mu, 0, no_guess) : above[k - 1];
+    const SlopePoint hi = k == n ? at_slope(p, hi_mu, 0, no_guess) : below[k];
     Bracket bracket = make_bracket(p, lo, hi, lo_sign, start_slope);
     out.fields.push_back(crossing_tie_line(p, bracket));
-    ++facts.crossings;
   };
   for (int k = 0; k <= n; ++k) {
     piece(k);

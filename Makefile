@@ -57,3 +57,13 @@ clean:
 FUZZ_SECONDS ?= 60
 fuzz: setup
 	fuzz/run.sh $(FUZZ_SECONDS)
+
+# Times binary-alloy-diagram on the sample set, 800-1500 K at 0.1 K, with
+# hyperfine (beside the console sweep over the same temperatures); fails when
+# the mean is not under 0.1 s.
+.PHONY: bench-diagram
+bench-diagram: setup $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target binary-alloy-diagram
+	@cmake --build $(BUILD) -j $(JOBS) --target binary-alloy > /dev/null 2>&1 || \
+	  echo "bench-diagram: the console program does not build; no comparison" >&2
+	tools/diagram/bench.sh $(BUILD)

@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
   if (!params_path.empty()) {
     std::string error;
     if (!read_parameter_file(params_path, params, error)) return fail(error);
+    if (!check_parameters(params, error)) return fail(params_path + ": " + error);
   }
   TemperatureRange range;
   {

@@ -421,7 +421,8 @@ void classify(const ModelParameters& params, const TemperatureMap& lo, const Tem
     e.phases = {regions_lo.back(), regions_hi.back()};
     found.push_back(std::move(e));
   }
-  if (found.empty() && std::abs(a.crossings - b.crossings) == 2) {
+  if (found.empty() && std::abs(a.crossings - b.crossings) == 2 &&
+      interaction(params, Phase::beta) != interaction(params, Phase::alpha)) {
     // Two alpha+beta fields close together at X*, where G_beta - G_alpha has
     // a double root.
     const double t = bisect(lo.temperature, hi.temperature, [&](double t) {
@@ -733,6 +734,10 @@ bool make_temperature_range(double from, double to, double step, TemperatureRang
     error = "--from: " + text(from) + " K: the temperatures must be above 0 K";
     return false;
   }
+  if (!(to <= MAX_TEMPERATURE)) {
+    error = "--to: " + text(to) + " K is above " + text(MAX_TEMPERATURE) + " K";
+    return false;
+  }
   if (!(from <= to)) {
     error = "--to: " + text(to) + " K is below --from " + text(from) + " K";
     return false;
@@ -753,6 +758,21 @@ bool make_temperature_range(double from, double to, double step, TemperatureRang
   range.to = to;
   range.step = step;
   range.count = static_cast<std::size_t>(whole) + 1;
+  return true;
+}
+
+bool check_parameters(const ModelParameters& params, std::string& error) {
+  ModelParameters copy = params;
+  const auto slots = parameter_slots(copy);
+  for (int i = 0; i < PARAMETER_COUNT; ++i) {
+    const double v = *slots[i];
+    if (std::fabs(v) <= MAX_PARAMETER) continue;
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    error = std::string(PARAMETER_NAMES[i]) + ": " + std::string(buffer, result.ptr) +
+            " is out of range (magnitudes up to 1e+12 are mapped)";
+    return false;
+  }
   return true;
 }
 

@@ -127,6 +127,17 @@ bool refine_tie_line(const PhaseState& p, const PhaseState& q, double& up, doubl
 
 inline constexpr std::size_t MAX_TEMPERATURES = 10'000'000;
 
+// The magnitudes the mapper is made for: temperatures up to 1e12 K and model
+// parameters up to 1e12 (J/mol, J/(mol K)), far beyond any alloy and far
+// inside the range of a double, so that no energy, difference or product of
+// two overflows.
+inline constexpr double MAX_TEMPERATURE = 1e12;
+inline constexpr double MAX_PARAMETER = 1e12;
+
+// Checks the ten parameters against MAX_PARAMETER.  On failure returns false
+// with one line naming the first parameter out of range.
+bool check_parameters(const ModelParameters& params, std::string& error);
+
 struct TemperatureRange {
   double from = 800.0;
   double to = 1500.0;
@@ -136,9 +147,10 @@ struct TemperatureRange {
   double at(std::size_t i) const { return from + static_cast<double>(i) * step; }
 };
 
-// Checks the three numbers and counts the temperatures from + i*step that do
-// not exceed `to` (up to rounding).  On failure returns false with one line
-// naming the option and the reason.
+// Checks the three numbers (finite, 0 < from <= to <= MAX_TEMPERATURE,
+// step > 0, at most MAX_TEMPERATURES temperatures) and counts the
+// temperatures from + i*step that do not exceed `to` (up to rounding).  On failure returns false
+// with one line naming the option and the reason.
 bool make_temperature_range(double from, double to, double step, TemperatureRange& range,
                             std::string& error);
 

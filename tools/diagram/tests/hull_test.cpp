@@ -581,13 +581,30 @@ TEST(TemperatureRange, RefusesWithTheOptionAndTheReason) {
         Case{800, 1500, 0, "--step: 0 K: the step must be above 0 K"},
         Case{800, 1500, -1, "--step: -1 K"},
         Case{800, 1500, 1e-5, "--step: 1e-05 K from 800 to 1500 K gives more than 10000000"},
-        Case{1, 1e300, 1, "--step: 1 K from 1 to"}}) {
+        Case{1, 1e12, 1e-3, "--step: 0.001 K from 1 to 1e+12 K gives more"},
+        Case{1, 1e13, 1e12, "--to: 1e+13 K is above 1e+12 K"}}) {
     TemperatureRange range;
     std::string error;
     EXPECT_FALSE(make_temperature_range(c.from, c.to, c.step, range, error));
     EXPECT_EQ(error.rfind(c.message_start, 0), 0u) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+}
+
+TEST(Parameters, MagnitudesBeyondWhatIsMappedAreRefused) {
+  ModelParameters p = sample_parameters();
+  std::string error;
+  EXPECT_TRUE(check_parameters(p, error));
+  p.L_beta = -1e12;
+  p.G_beta_B.g1 = 1e12;
+  EXPECT_TRUE(check_parameters(p, error));
+  p.G_alpha_B.g0 = -2e13;
+  EXPECT_FALSE(check_parameters(p, error));
+  EXPECT_EQ(error, "g0 of G_alpha_B: -2e+13 is out of range (magnitudes up to 1e+12 are mapped)");
+  p = sample_parameters();
+  p.L_alpha = 1e300;
+  EXPECT_FALSE(check_parameters(p, error));
+  EXPECT_EQ(error.rfind("L_alpha: 1e+300 is out of range", 0), 0u) << error;
 }
 
 }  // namespace

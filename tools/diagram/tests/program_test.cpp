@@ -175,6 +175,7 @@ TEST_F(Program, CriticalPointOfTheSymmetricGap) {
 
 TEST_F(Program, BadOptionsAndFilesGiveOneLineAndNoTable) {
   write("short.txt", "900 1500 0 0\n");
+  write("huge.txt", "900 1500 0 0 0 0 0 0 0 3e40\n");
   struct Case {
     std::vector<std::string> arguments;
     std::string message;
@@ -191,6 +192,9 @@ TEST_F(Program, BadOptionsAndFilesGiveOneLineAndNoTable) {
       {{"--params", "missing.txt"}, "missing.txt: cannot open: No such file or directory"},
       {{"--params", "short.txt"},
        "short.txt: g0 of G_alpha_B: missing, the file ends after 4 numbers"},
+      {{"--params", "huge.txt"},
+       "huge.txt: g1 of G_beta_B: 3e+40 is out of range (magnitudes up to 1e+12 are mapped)"},
+      {{"--to", "2e12"}, "--to: 2e+12 K is above 1e+12 K"},
       {{"--out", "no/such/folder.txt"},
        "no/such/folder.txt: cannot open: No such file or directory"},
   };

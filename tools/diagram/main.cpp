@@ -62,10 +62,11 @@ int main(int argc, char** argv) {
   double from = 800.0;
   double to = 1500.0;
   double step = 0.1;
-  app.add_option("--params", params_path,
-                 "the ten model parameters in the Input_Values.txt layout (default: the "
-                 "built-in sample set)")
-      ->type_name("FILE");
+  CLI::Option* params_option =
+      app.add_option("--params", params_path,
+                     "the ten model parameters in the Input_Values.txt layout (default: the "
+                     "built-in sample set)")
+          ->type_name("FILE");
   app.add_option("--from", from, "lowest temperature")->type_name("K")->capture_default_str();
   app.add_option("--to", to, "highest temperature")->type_name("K")->capture_default_str();
   app.add_option("--step", step, "temperature step; the temperatures are from + i*step")
@@ -74,8 +75,16 @@ int main(int argc, char** argv) {
   app.add_option("--out", out_path, "the table of two-phase fields")
       ->type_name("FILE")
       ->capture_default_str();
-  app.add_option("--svg", svg_path, "also draw the diagram with gnuplot as an SVG picture")
-      ->type_name("FILE");
+  CLI::Option* svg_option =
+      app.add_option("--svg", svg_path, "also draw the diagram with gnuplot as an SVG picture")
+          ->type_name("FILE");
+
+  app.footer(
+      "The table has a header and, for each temperature, one row per two-phase field from\n"
+      "left to right (T, region such as beta+alpha or alpha+alpha, X(B) left, X(B) right),\n"
+      "or one row with the stable phase and empty compositions.  The summary of critical\n"
+      "points and three-phase equilibria goes to standard output; errors go to standard\n"
+      "error as one line, with exit status 2 for bad options and 1 otherwise.");
 
   try {
     app.parse(argc, argv);
@@ -90,7 +99,7 @@ int main(int argc, char** argv) {
   }
 
   ModelParameters params = sample_parameters();
-  if (!params_path.empty()) {
+  if (params_option->count() > 0) {
     std::string error;
     if (!read_parameter_file(params_path, params, error)) return fail(error);
     if (!check_parameters(params, error)) return fail(params_path + ": " + error);
@@ -108,7 +117,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!write_file(out_path, format_table(diagram), error)) return fail(error);
   std::cout << format_summary(diagram, range, out_path);
-  if (!svg_path.empty()) {
+  if (svg_option->count() > 0) {
     if (!run_gnuplot(gnuplot_script(diagram, range), svg_path, error)) {
       return fail("--svg: " + error);
     }

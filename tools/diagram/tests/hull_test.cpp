@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -437,7 +436,6 @@ TEST(BruteForce, RandomParameterSetsFindTheSameFieldsAndOnlyThose) {
   // The draw must exercise the mapper, not only single-phase temperatures.
   EXPECT_GT(compared, 200);
   EXPECT_GT(several, 20);
-  std::printf("%d fields compared, %d temperatures with several fields\n", compared, several);
 }
 
 // --- Precision -----------------------------------------------------------------

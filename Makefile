@@ -38,7 +38,7 @@ sanitize: setup
 
 # Benchmarks: the solver pass and the formatter (Google Benchmark), the
 # whole-program sweep per pass, and the phase-diagram mapper.
-bench: bench-solver bench-sweep $(if $(shell grep -s '^bench-diagram:' Makefile),bench-diagram)
+bench: bench-solver bench-sweep bench-diagram
 
 bench-solver: build
 	$(BUILD)/bench/solver_bench

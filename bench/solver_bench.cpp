@@ -35,20 +35,25 @@ std::vector<std::pair<double, double>> visited_compositions() {
   return points;
 }
 
+// Passes are chained as in the solver: each starts where the previous one
+// left the compositions (or, when that left (0, 1), at the next recorded
+// point), so the benchmark pays the latency of a pass, not its throughput.
 template <bool (*Pass)(const ModelParameters&, double, double&, double&)>
 void NewtonPass(benchmark::State& state) {
   const auto points = visited_compositions();
   ModelParameters p = kSample;
   double t = 300.0;
+  benchmark::DoNotOptimize(p);
+  benchmark::DoNotOptimize(t);
   std::size_t i = 0;
+  double x1 = points[0].first, x2 = points[0].second;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(p);
-    benchmark::DoNotOptimize(t);
-    double x1 = points[i].first, x2 = points[i].second;
     benchmark::DoNotOptimize(Pass(p, t, x1, x2));
-    benchmark::DoNotOptimize(x1);
-    benchmark::DoNotOptimize(x2);
-    i = (i + 1) & 4095;
+    if (!inside_unit_interval(x1) || !inside_unit_interval(x2)) {
+      i = (i + 1) & 4095;
+      x1 = points[i].first;
+      x2 = points[i].second;
+    }
   }
   state.SetItemsProcessed(state.iterations());
 }

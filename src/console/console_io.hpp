@@ -23,23 +23,13 @@ inline void print(Console& console, std::string_view text) {
 // Writes "binary-alloy: <message>" as one line on the error stream.
 void report_error(Console& console, std::string_view message);
 
-// Prints `prompt` and reads an integer until `accept` takes it.  Text that is
-// not a number discards the rest of its line; a number outside 32 bits is
-// refused like any other unacceptable answer; either way the prompt is printed
-// again, with no message.  At the end of the input it reports the unanswered
-// question and returns false.
-template <class Accept>
-bool ask_integer(Console& console, std::string_view prompt, std::int32_t& target, Accept accept);
-
-// The same for a real: a value too large for a double is refused.
-template <class Accept>
-bool ask_real(Console& console, std::string_view prompt, double& target, Accept accept);
-
-// One prompt's read, without the asking: value, refusal or end.
-enum class Reply { accepted, ask_again, ended };
-
 void report_unanswered(Console& console, std::string_view prompt);
 
+// Prints `prompt` and reads an answer with read(value) until accept(value)
+// takes it.  Text that is not a number discards the rest of its line; a
+// number that does not fit is refused like any other unacceptable answer;
+// either way the prompt is printed again, with no message.  At the end of the
+// input it reports the unanswered question and returns false.
 template <class Value, class Read, class Accept>
 bool ask(Console& console, std::string_view prompt, Value& target, Read read, Accept accept) {
   for (;;) {
@@ -63,12 +53,14 @@ bool ask(Console& console, std::string_view prompt, Value& target, Read read, Ac
   }
 }
 
+// An integer answer; one outside 32 bits is refused.
 template <class Accept>
 bool ask_integer(Console& console, std::string_view prompt, std::int32_t& target, Accept accept) {
   return ask(console, prompt, target, [&](std::int32_t& v) { return console.in.read_integer(v); },
              accept);
 }
 
+// A real answer; one too large for a double is refused.
 template <class Accept>
 bool ask_real(Console& console, std::string_view prompt, double& target, Accept accept) {
   return ask(console, prompt, target, [&](double& v) { return console.in.read_real(v); }, accept);

@@ -9,31 +9,19 @@ namespace {
 
 bool any_number(double) { return true; }
 
-// A reference energy: g0 and then the coefficient, both on one prompt.  When
-// either is not a number, or too large, both are asked again.
+// A reference energy: g0 and then the coefficient, both on one prompt.  The
+// coefficient is typed as the screen shows it ("G=1000-10T" as 1000 and 10),
+// so it is stored with its sign reversed.  When either number is not a
+// number, or too large, both are asked again.
 bool ask_reference_energy(Console& console, std::string_view prompt, LinearG& target) {
-  for (;;) {
-    print(console, prompt);
-    std::fflush(console.out);
-    double g0 = 0.0;
+  const auto read_pair = [&](LinearG& g) {
     double coefficient = 0.0;
-    ReadStatus status = console.in.read_real(g0);
+    ReadStatus status = console.in.read_real(g.g0);
     if (status == ReadStatus::value) status = console.in.read_real(coefficient);
-    switch (status) {
-      case ReadStatus::value:
-        target.g0 = g0;
-        target.g1 = -coefficient;
-        return true;
-      case ReadStatus::not_a_number:
-        console.in.discard_line();
-        break;
-      case ReadStatus::out_of_range:
-        break;
-      case ReadStatus::end_of_input:
-        report_unanswered(console, prompt);
-        return false;
-    }
-  }
+    g.g1 = -coefficient;
+    return status;
+  };
+  return ask(console, prompt, target, read_pair, [](const LinearG&) { return true; });
 }
 
 }  // namespace

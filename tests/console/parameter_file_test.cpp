@@ -3,16 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
-#include "../calc/scratch_dir.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace alloy {
 namespace {
-
-void write(const char* name, const std::string& text) {
-  std::ofstream(name, std::ios::binary) << text;
-}
 
 bool same(const ModelParameters& a, const ModelParameters& b) {
   ModelParameters x = a, y = b;
@@ -33,7 +28,7 @@ TEST(ReadParameterFile, AnyWhiteSpaceReadsAlike) {
   };
   for (const char* text : layouts) {
     testing::ScratchDir dir;
-    write(PARAMETER_FILE_NAME, text);
+    test_support::write_file(PARAMETER_FILE_NAME, text);
     ModelParameters p;
     std::string error;
     ASSERT_TRUE(read_parameter_file(PARAMETER_FILE_NAME, p, error)) << error;
@@ -56,7 +51,7 @@ TEST(ReadParameterFile, NamesTheFirstValueThatCouldNotBeRead) {
   };
   for (const auto& c : cases) {
     testing::ScratchDir dir;
-    write(PARAMETER_FILE_NAME, c.text);
+    test_support::write_file(PARAMETER_FILE_NAME, c.text);
     ModelParameters p = sample_parameters();
     std::string error;
     EXPECT_FALSE(read_parameter_file(PARAMETER_FILE_NAME, p, error)) << c.text;

@@ -8,24 +8,17 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/text_files.hpp"
 
 namespace program_test {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void write_file(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using test_support::lines_of;
+using test_support::read_file;
+using test_support::write_file;
 
 inline std::string fixture(const std::string& name) { return read_file(fs::path(FIXTURE_DIR) / name); }
 

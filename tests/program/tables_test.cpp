@@ -10,13 +10,6 @@
 namespace program_test {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST(SingleTemperatureTables, SampleSetAt1000K) {
   ScratchFolder dir;
   ASSERT_EQ(dir.run("1 1 1000\n").status, 0);

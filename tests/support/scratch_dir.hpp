@@ -1,11 +1,12 @@
 // A fresh working folder for a test, removed afterwards.
 #pragma once
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/text_files.hpp"
 
 namespace alloy::testing {
 
@@ -29,11 +30,6 @@ class ScratchDir {
   std::filesystem::path previous_;
 };
 
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
 
 }  // namespace alloy::testing

@@ -56,7 +56,7 @@ Plan plan_dialogue(std::string_view typed) {
   alloy::Console console{in, null_stream(), null_stream()};
   alloy::RunState state;
   if (!alloy::ask_integer(console, "mode", state.source_mode,
-                          [](std::int32_t m) { return m >= 1 && m <= 3; })) {
+                          alloy::source_choice_valid)) {
     return plan;
   }
   bool ok = true;
@@ -69,7 +69,7 @@ Plan plan_dialogue(std::string_view typed) {
   }
   if (!ok) return plan;
   if (!alloy::ask_integer(console, "calculation", state.calc_mode,
-                          [](std::int32_t m) { return m == 1 || m == 2; })) {
+                          alloy::calculation_choice_valid)) {
     return plan;
   }
   plan.chose_calculation = true;
@@ -78,16 +78,15 @@ Plan plan_dialogue(std::string_view typed) {
     plan.answered = alloy::ask_real(console, "temperature", state.temperature, [](double) { return true; });
     return plan;
   }
-  if (!alloy::ask_real(console, "initial", state.initial_temperature, [](double t) { return t >= 0.0; })) {
+  if (!alloy::ask_real(console, "initial", state.initial_temperature, alloy::initial_temperature_accepted)) {
     return plan;
   }
   if (!alloy::ask_real(console, "final", state.final_temperature,
-                       [&](double t) { return !(state.initial_temperature >= t); })) {
+                       [&](double t) { return alloy::final_temperature_accepted(state.initial_temperature, t); })) {
     return plan;
   }
-  const double range = state.final_temperature - state.initial_temperature;
   if (!alloy::ask_real(console, "increment", state.temperature_increment, [&](double dt) {
-        return range > dt && dt > 0.0 && alloy::increment_advances(state.final_temperature, dt);
+        return alloy::increment_accepted(state.initial_temperature, state.final_temperature, dt);
       })) {
     return plan;
   }

@@ -23,6 +23,10 @@ bool increment_advances(double final_t, double increment) {
   return increment > spacing / 2.0;
 }
 
+bool increment_accepted(double initial, double final_t, double increment) {
+  return final_t - initial > increment && increment > 0.0 && increment_advances(final_t, increment);
+}
+
 bool run_temperature_sweep(RunState& state, Console& console, RestartRandom& random) {
   TableFile file(SWEEP_FILE);
   if (!file.open()) {
@@ -34,16 +38,15 @@ bool run_temperature_sweep(RunState& state, Console& console, RestartRandom& ran
   const std::string final_prompt = std::string(INDENT_ARROW) + "Input The Final Temperature(K) : ";
   const std::string increment_prompt = std::string(INDENT_ARROW) + "Input The Size of Increment(K) : ";
   if (!ask_real(console, initial_prompt, state.initial_temperature,
-                [](double t) { return t >= 0.0; })) {
+                initial_temperature_accepted)) {
     return false;
   }
   if (!ask_real(console, final_prompt, state.final_temperature,
-                [&](double t) { return !(state.initial_temperature >= t); })) {
+                [&](double t) { return final_temperature_accepted(state.initial_temperature, t); })) {
     return false;
   }
-  const double range = state.final_temperature - state.initial_temperature;
   if (!ask_real(console, increment_prompt, state.temperature_increment, [&](double dt) {
-        return range > dt && dt > 0.0 && increment_advances(state.final_temperature, dt);
+        return increment_accepted(state.initial_temperature, state.final_temperature, dt);
       })) {
     return false;
   }

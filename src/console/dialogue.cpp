@@ -28,7 +28,7 @@ int run_program(Console& console, RestartRandom& random) {
         "* (3) Manual Mode (File Input)   *\n"
         "**********************************\n");
   if (!ask_integer(console, "-> Select mode : ", state.source_mode,
-                   [](std::int32_t m) { return m >= 1 && m <= 3; })) {
+                   source_choice_valid)) {
     return 1;
   }
   print(console, "\n\n\n");
@@ -54,7 +54,7 @@ int run_program(Console& console, RestartRandom& random) {
         "*  (2) Multi-Temperature Calc.   *\n"
         "**********************************\n");
   if (!ask_integer(console, "                              -> Select mode : ", state.calc_mode,
-                   [](std::int32_t m) { return m == 1 || m == 2; })) {
+                   calculation_choice_valid)) {
     return 1;
   }
 

@@ -22,7 +22,7 @@ bool fail(Console& console, const TableFile& file) {
 EquilibriumLine equilibrium_line_at(const ModelParameters& parameters, double x1, double t) {
   EquilibriumLine line;
   line.a = gibbs_slope(parameters, Phase::alpha, x1, t);
-  line.b = gibbs_energy(parameters, Phase::alpha, x1, t) - x1 * gibbs_slope(parameters, Phase::alpha, x1, t);
+  line.b = gibbs_energy(parameters, Phase::alpha, x1, t) - x1 * line.a;
   return line;
 }
 

@@ -9,12 +9,6 @@
 #include "solver/common_tangent.hpp"
 
 namespace alloy {
-namespace {
-
-constexpr std::string_view INDENT_ARROW = "                              -> ";
-
-}  // namespace
-
 bool increment_advances(double final_t, double increment) {
   // Every temperature of a sweep lies in [0, final_t], where the spacing of
   // doubles is at most that at final_t.  An increment above half that spacing
@@ -34,9 +28,9 @@ bool run_temperature_sweep(RunState& state, Console& console, RestartRandom& ran
     return false;
   }
 
-  const std::string initial_prompt = std::string(INDENT_ARROW) + "Input The Initial Temperature(K) : ";
-  const std::string final_prompt = std::string(INDENT_ARROW) + "Input The Final Temperature(K) : ";
-  const std::string increment_prompt = std::string(INDENT_ARROW) + "Input The Size of Increment(K) : ";
+  constexpr std::string_view initial_prompt = "                              -> Input The Initial Temperature(K) : ";
+  constexpr std::string_view final_prompt = "                              -> Input The Final Temperature(K) : ";
+  constexpr std::string_view increment_prompt = "                              -> Input The Size of Increment(K) : ";
   if (!ask_real(console, initial_prompt, state.initial_temperature,
                 initial_temperature_accepted)) {
     return false;

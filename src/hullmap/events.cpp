@@ -29,6 +29,27 @@ const char* event_kind_name(EventKind kind) {
   return "other";
 }
 
+bool is_three_phase(EventKind kind) {
+  switch (kind) {
+    case EventKind::eutectic:
+    case EventKind::eutectoid:
+    case EventKind::monotectic:
+    case EventKind::monotectoid:
+    case EventKind::metatectic:
+    case EventKind::peritectic:
+    case EventKind::syntectic:
+    case EventKind::peritectoid:
+      return true;
+    case EventKind::critical:
+    case EventKind::congruent:
+    case EventKind::pure_A:
+    case EventKind::pure_B:
+    case EventKind::other:
+      return false;
+  }
+  return false;
+}
+
 namespace {
 
 // Width of the temperature bracket of an event located by bisection, K: the

@@ -110,6 +110,10 @@ enum class EventKind {
 
 const char* event_kind_name(EventKind kind);
 
+// True for the eight invariants with three phases on one tie-line (eutectic
+// to peritectoid).
+bool is_three_phase(EventKind kind);
+
 struct Event {
   EventKind kind = EventKind::other;
   double temperature = 0.0;

@@ -7,7 +7,7 @@
 namespace alloy {
 namespace {
 
-const ModelParameters kSample = sample_parameters();
+const ModelParameters kSampleSet = sample_parameters();
 
 TEST(RestartRandom, FirstDrawsFromTheStartState) {
   RestartRandom random;
@@ -44,7 +44,7 @@ TEST(SolveCommonTangent, SampleSetWorkedResults) {
   };
   for (const Case& c : cases) {
     RestartRandom random;
-    const TangentSolution s = solve_common_tangent(kSample, c.t, random);
+    const TangentSolution s = solve_common_tangent(kSampleSet, c.t, random);
     EXPECT_EQ(s.step_count, c.step_count) << c.t;
     EXPECT_NEAR(s.x1, c.x1, 5e-7) << c.t;
     EXPECT_NEAR(s.x2, c.x2, 5e-7) << c.t;
@@ -57,8 +57,8 @@ TEST(SolveCommonTangent, SampleSetWorkedResults) {
 
 TEST(SolveCommonTangent, ResultDependsOnTheDrawsBefore) {
   RestartRandom random;
-  EXPECT_EQ(solve_common_tangent(kSample, 900.0, random).step_count, 15);
-  const TangentSolution s = solve_common_tangent(kSample, 1000.0, random);
+  EXPECT_EQ(solve_common_tangent(kSampleSet, 900.0, random).step_count, 15);
+  const TangentSolution s = solve_common_tangent(kSampleSet, 1000.0, random);
   EXPECT_EQ(s.step_count, 9);
   EXPECT_NEAR(s.x1, 0.426809, 5e-7);
   EXPECT_NEAR(s.x2, 0.217009, 5e-7);
@@ -68,7 +68,7 @@ TEST(SolveCommonTangent, NoSolutionAt300K) {
   for (int skipped : {0, 1, 17}) {
     RestartRandom random;
     for (int i = 0; i < skipped; ++i) random.draw();
-    const TangentSolution s = solve_common_tangent(kSample, 300.0, random);
+    const TangentSolution s = solve_common_tangent(kSampleSet, 300.0, random);
     EXPECT_EQ(s.step_count, MAX_SOLVER_STEPS + 1);
     EXPECT_FALSE(is_solved(s));
     EXPECT_TRUE(inside_unit_interval(s.x1) && inside_unit_interval(s.x2));
@@ -80,12 +80,12 @@ TEST(SolveCommonTangent, NoSolutionAt300K) {
 TEST(SolveCommonTangent, SolutionIsACommonTangent) {
   RestartRandom random;
   for (double t = 850.0; t <= 1450.0; t += 50.0) {
-    const TangentSolution s = solve_common_tangent(kSample, t, random);
+    const TangentSolution s = solve_common_tangent(kSampleSet, t, random);
     if (!is_solved(s)) continue;
-    const double slope_a = gibbs_slope(kSample, Phase::alpha, s.x1, t);
-    const double slope_b = gibbs_slope(kSample, Phase::beta, s.x2, t);
-    const double icpt_a = gibbs_energy(kSample, Phase::alpha, s.x1, t) - s.x1 * slope_a;
-    const double icpt_b = gibbs_energy(kSample, Phase::beta, s.x2, t) - s.x2 * slope_b;
+    const double slope_a = gibbs_slope(kSampleSet, Phase::alpha, s.x1, t);
+    const double slope_b = gibbs_slope(kSampleSet, Phase::beta, s.x2, t);
+    const double icpt_a = gibbs_energy(kSampleSet, Phase::alpha, s.x1, t) - s.x1 * slope_a;
+    const double icpt_b = gibbs_energy(kSampleSet, Phase::beta, s.x2, t) - s.x2 * slope_b;
     EXPECT_LT(std::fabs(slope_a - slope_b), RESIDUAL_TOLERANCE) << t;
     EXPECT_LT(std::fabs(icpt_a - icpt_b), 2 * RESIDUAL_TOLERANCE) << t;
   }
@@ -99,7 +99,7 @@ TEST(SolveCommonTangent, RedrawnCompositionsAreOnTheRestartGrid) {
   double x1 = START_X1, x2 = START_X2;
   int redraws = 0;
   for (int pass = 0; pass < 2000; ++pass) {
-    ASSERT_FALSE(newton_pass(kSample, 300.0, x1, x2));
+    ASSERT_FALSE(newton_pass(kSampleSet, 300.0, x1, x2));
     for (double* x : {&x1, &x2}) {
       if (inside_unit_interval(*x)) continue;
       *x = redrawn_composition(random);
@@ -115,7 +115,7 @@ TEST(SolveCommonTangent, RedrawnCompositionsAreOnTheRestartGrid) {
 // A residual that is not a number fails the test: an overflowing model gives
 // no solution rather than the start compositions.
 TEST(SolveCommonTangent, NonNumberResidualsAreNotASolution) {
-  ModelParameters p = kSample;
+  ModelParameters p = kSampleSet;
   p.L_alpha = 1e308;
   p.L_beta = -1e308;
   RestartRandom random;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -267,5 +268,7 @@ RunResult run_program(const fs::path& program, const RunOptions& options) {
   }
   return result;
 }
+
+bool gnuplot_installed() { return std::system("gnuplot --version > /dev/null 2>&1") == 0; }
 
 }  // namespace test_support

@@ -65,4 +65,8 @@ struct RunResult {
 // result then holds what was collected up to that point.
 RunResult run_program(const std::filesystem::path& program, const RunOptions& options = {});
 
+// True when gnuplot runs on this machine: the tests of real pictures skip
+// without it.
+bool gnuplot_installed();
+
 }  // namespace test_support

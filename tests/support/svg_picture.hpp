@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace alloy::testing {
+namespace alloy::svg_test {
 
 struct Point {
   double x = 0;
@@ -263,4 +263,4 @@ inline Picture read_picture(const std::string& svg) {
   return picture;
 }
 
-}  // namespace alloy::testing
+}  // namespace alloy::svg_test

@@ -12,22 +12,6 @@
 namespace alloy::diagram {
 namespace {
 
-bool three_phase(hullmap::EventKind kind) {
-  switch (kind) {
-    case hullmap::EventKind::eutectic:
-    case hullmap::EventKind::eutectoid:
-    case hullmap::EventKind::monotectic:
-    case hullmap::EventKind::monotectoid:
-    case hullmap::EventKind::metatectic:
-    case hullmap::EventKind::peritectic:
-    case hullmap::EventKind::syntectic:
-    case hullmap::EventKind::peritectoid:
-      return true;
-    default:
-      return false;
-  }
-}
-
 const char* const CURVE_COLOURS[] = {"#1f5fa8", "#c0392b", "#2e8b57", "#d2691e", "#7b3fa0",
                                      "#008b8b", "#b8860b", "#e75480", "#556b2f", "#4682b4"};
 
@@ -63,7 +47,7 @@ DiagramData database_data(const hullmap::BinaryModel& model, const hullmap::Phas
     DiagramData::Event event;
     event.temperature = e.temperature;
     event.phases = e.phases;
-    if (three_phase(e.kind)) {
+    if (hullmap::is_three_phase(e.kind)) {
       event.kind = DiagramData::EventKind::three_phase;
       event.name = hullmap::event_kind_name(e.kind);
       event.compositions = e.compositions;

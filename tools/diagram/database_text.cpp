@@ -14,13 +14,6 @@ const std::string& name_of(const hullmap::BinaryModel& model, std::size_t phase)
   return model.phases()[phase].name;
 }
 
-void append_compositions(std::string& out, const std::vector<double>& xs) {
-  for (std::size_t i = 0; i < xs.size(); ++i) {
-    out += i == 0 ? "" : ", ";
-    append_fixed(out, xs[i], 6);
-  }
-}
-
 void append_phases(std::string& out, const hullmap::BinaryModel& model, const std::vector<std::size_t>& phases,
                    const char* between) {
   for (std::size_t i = 0; i < phases.size(); ++i) {
@@ -31,34 +24,7 @@ void append_phases(std::string& out, const hullmap::BinaryModel& model, const st
 
 // "FCC_A1 | FCC_A1+LIQUID | LIQUID".
 std::string assemblage_names(const hullmap::BinaryModel& model, const std::vector<std::size_t>& regions) {
-  std::string out;
-  for (std::size_t i = 0; i < regions.size(); ++i) {
-    if (i > 0) {
-      out += " | ";
-      out += name_of(model, regions[i - 1]);
-      out += '+';
-      out += name_of(model, regions[i]);
-      out += " | ";
-    }
-    out += name_of(model, regions[i]);
-  }
-  return out;
-}
-
-bool three_phase(hullmap::EventKind kind) {
-  switch (kind) {
-    case hullmap::EventKind::eutectic:
-    case hullmap::EventKind::eutectoid:
-    case hullmap::EventKind::monotectic:
-    case hullmap::EventKind::monotectoid:
-    case hullmap::EventKind::metatectic:
-    case hullmap::EventKind::peritectic:
-    case hullmap::EventKind::syntectic:
-    case hullmap::EventKind::peritectoid:
-      return true;
-    default:
-      return false;
-  }
+  return assemblage_text(regions, [&](std::size_t phase) { return name_of(model, phase); });
 }
 
 }  // namespace
@@ -105,17 +71,7 @@ std::string format_database_summary(const hullmap::BinaryModel& model, const hul
   append_range_line(out, range, table_path);
 
   auto section = [&](const char* title, auto wanted, auto line) {
-    std::string body;
-    for (const hullmap::Event& e : diagram.events) {
-      if (!wanted(e.kind)) continue;
-      body += "  ";
-      append_fixed(body, e.temperature, 2);
-      body += " K  ";
-      line(body, e);
-      body += '\n';
-    }
-    out += title;
-    out += body.empty() ? ": none\n" : ":\n" + body;
+    append_event_section(out, title, diagram.events, wanted, line);
   };
   section(
       "Critical points (a gap closes)", [](hullmap::EventKind k) { return k == hullmap::EventKind::critical; },
@@ -124,7 +80,7 @@ std::string format_database_summary(const hullmap::BinaryModel& model, const hul
         s += " closes at X(B) = ";
         append_compositions(s, e.compositions);
       });
-  section("Three-phase equilibria", three_phase, [&](std::string& s, const hullmap::Event& e) {
+  section("Three-phase equilibria", hullmap::is_three_phase, [&](std::string& s, const hullmap::Event& e) {
     s += hullmap::event_kind_name(e.kind);
     s += ": ";
     append_phases(s, model, e.phases, "+");

@@ -7,13 +7,6 @@
 namespace alloy::diagram {
 namespace {
 
-void append_compositions(std::string& out, const std::vector<double>& xs) {
-  for (std::size_t i = 0; i < xs.size(); ++i) {
-    out += i == 0 ? "" : ", ";
-    append_fixed(out, xs[i], 6);
-  }
-}
-
 void append_phases(std::string& out, const std::vector<Phase>& phases) {
   for (std::size_t i = 0; i < phases.size(); ++i) {
     if (i > 0) out += '+';
@@ -21,28 +14,19 @@ void append_phases(std::string& out, const std::vector<Phase>& phases) {
   }
 }
 
-
 }  // namespace
+
+void append_compositions(std::string& out, const std::vector<double>& xs) {
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    out += i == 0 ? "" : ", ";
+    append_fixed(out, xs[i], 6);
+  }
+}
 
 std::string shortest_text(double value) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
-}
-
-std::string assemblage_text(const std::vector<Phase>& regions) {
-  std::string out;
-  for (std::size_t i = 0; i < regions.size(); ++i) {
-    if (i > 0) {
-      out += " | ";
-      out += phase_name(regions[i - 1]);
-      out += '+';
-      out += phase_name(regions[i]);
-      out += " | ";
-    }
-    out += phase_name(regions[i]);
-  }
-  return out;
 }
 
 std::string format_table(const PhaseDiagram& diagram) {
@@ -91,17 +75,7 @@ std::string format_summary(const PhaseDiagram& diagram, const TemperatureRange& 
   append_range_line(out, range, table_path);
 
   auto section = [&](const char* title, auto wanted, auto line) {
-    std::string body;
-    for (const Event& e : diagram.events) {
-      if (!wanted(e.kind)) continue;
-      body += "  ";
-      append_fixed(body, e.temperature, 2);
-      body += " K  ";
-      line(body, e);
-      body += '\n';
-    }
-    out += title;
-    out += body.empty() ? ": none\n" : ":\n" + body;
+    append_event_section(out, title, diagram.events, wanted, line);
   };
   section(
       "Critical points (a gap closes)", [](EventKind k) { return k == EventKind::critical_point; },

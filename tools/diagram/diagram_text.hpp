@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/format.hpp"
 #include "diagram/phase_map.hpp"
 
 namespace alloy::diagram {
@@ -15,8 +16,50 @@ std::string shortest_text(double value);
 
 inline constexpr const char* TABLE_HEADER = "Temp.(K)\tRegion\tX(B) left\tX(B) right\n";
 
-// The regions from X = 0 to X = 1: "beta | beta+alpha | alpha".
-std::string assemblage_text(const std::vector<Phase>& regions);
+// The regions from X = 0 to X = 1, each named by name(region):
+// "beta | beta+alpha | alpha".
+template <class Region, class Name>
+std::string assemblage_text(const std::vector<Region>& regions, Name name) {
+  std::string out;
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    if (i > 0) {
+      out += " | ";
+      out += name(regions[i - 1]);
+      out += '+';
+      out += name(regions[i]);
+      out += " | ";
+    }
+    out += name(regions[i]);
+  }
+  return out;
+}
+
+// The same, for the regular-solution model's alpha and beta.
+inline std::string assemblage_text(const std::vector<Phase>& regions) {
+  return assemblage_text(regions, phase_name);
+}
+
+// "0.100000, 0.500000": compositions with six decimals, appended to out.
+void append_compositions(std::string& out, const std::vector<double>& xs);
+
+// One section of a summary, appended to out: "TITLE:" and a line
+// "  T K  ..." for each event that wanted(kind) keeps, its text after the
+// temperature written by line(out, event); "TITLE: none" when it keeps none.
+template <class Event, class Wanted, class Line>
+void append_event_section(std::string& out, const char* title, const std::vector<Event>& events,
+                          Wanted wanted, Line line) {
+  std::string body;
+  for (const Event& e : events) {
+    if (!wanted(e.kind)) continue;
+    body += "  ";
+    append_fixed(body, e.temperature, 2);
+    body += " K  ";
+    line(body, e);
+    body += '\n';
+  }
+  out += title;
+  out += body.empty() ? ": none\n" : ":\n" + body;
+}
 
 // The table: the header, then for each temperature one row per two-phase field
 // ("%.2f\t%s\t%.6f\t%.6f"), or a single row "T\talpha\t\t" when one phase is

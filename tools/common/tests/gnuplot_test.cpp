@@ -14,7 +14,7 @@ namespace {
 
 using namespace testing;
 
-bool gnuplot_installed() { return std::system("gnuplot --version > /dev/null 2>&1") == 0; }
+using test_support::gnuplot_installed;
 
 // Whether this gnuplot has the terminal.
 bool has_terminal(const std::string& terminal) {

@@ -32,8 +32,8 @@ TEST(PictureComplete, ByTheStartAndEndOfEachFormat) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(picture_complete(c.format, c.head, c.tail), c.complete)
-        << format_name(c.format) << " " << testing::PrintToString(c.head) << " "
-        << testing::PrintToString(c.tail);
+        << format_name(c.format) << " " << ::testing::PrintToString(c.head) << " "
+        << ::testing::PrintToString(c.tail);
   }
 }
 

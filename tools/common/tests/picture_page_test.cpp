@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "gnuplot.hpp"
 #include "program_output.hpp"
@@ -14,7 +13,7 @@ namespace {
 
 using namespace testing;
 
-bool gnuplot_installed() { return std::system("gnuplot --version > /dev/null 2>&1") == 0; }
+using test_support::gnuplot_installed;
 
 TEST(PictureTerminal, ThePageAtItsSizeInEachFormat) {
   const Page page{900, 650, 14};

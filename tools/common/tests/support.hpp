@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/program_runner.hpp"
 #include "support/scratch_folder.hpp"
 #include "support/text_files.hpp"
 

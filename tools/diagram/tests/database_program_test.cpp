@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -207,7 +206,7 @@ TEST_F(DatabaseProgram, RefusalsNameTheOptionOrFileAndLeaveNoTable) {
 }
 
 TEST_F(DatabaseProgram, PicturesOfTheDiagramAndOfTheCurves) {
-  if (std::system("gnuplot --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no gnuplot";
+  if (!test_support::gnuplot_installed()) GTEST_SKIP() << "no gnuplot";
   copy_fixture("al_zn.tdb");
   const Outcome o = run({"--tdb", "al_zn.tdb", "--components", "AL,ZN", "--from", "500", "--to", "700",
                          "--step", "2", "--svg", "alzn.svg"});

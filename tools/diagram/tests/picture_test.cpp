@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -27,11 +26,11 @@ namespace {
 
 using namespace alloy;
 using namespace alloy::diagram;
-using alloy::testing::Picture;
-using alloy::testing::Point;
-using alloy::testing::Polyline;
+using alloy::svg_test::Picture;
+using alloy::svg_test::Point;
+using alloy::svg_test::Polyline;
 
-bool gnuplot_installed() { return std::system("gnuplot --version > /dev/null 2>&1") == 0; }
+using test_support::gnuplot_installed;
 
 // The regular-solution sets of the pictures.
 ModelParameters gap_set() {  // alpha L = 20000, beta 9800 - 5T at both ends
@@ -68,7 +67,7 @@ Drawn draw(const ModelParameters& params, double from, double to, double step, b
       tools::render_picture(d.picture.script, scratch.path() / "d.svg", tools::PictureFormat::svg);
   EXPECT_TRUE(result.ok()) << result.error;
   EXPECT_EQ(result.messages, "");
-  d.svg = alloy::testing::read_picture(test_support::read_file(scratch.path() / "d.svg"));
+  d.svg = alloy::svg_test::read_picture(test_support::read_file(scratch.path() / "d.svg"));
   return d;
 }
 
@@ -84,9 +83,9 @@ std::string kind_title(const std::string& label, const std::vector<std::string>&
   return "field " + left + " + " + right;
 }
 
-bool inside_any(const alloy::testing::Series& series, const Point& p) {
+bool inside_any(const alloy::svg_test::Series& series, const Point& p) {
   for (const Polyline& polygon : series.polygons) {
-    if (alloy::testing::inside_polygon(polygon, p)) return true;
+    if (alloy::svg_test::inside_polygon(polygon, p)) return true;
   }
   return false;
 }
@@ -98,10 +97,10 @@ void expect_every_field_named_inside(const Drawn& d, const std::vector<std::stri
   std::multiset<std::string> names;
   for (const PhaseField& f : d.picture.geometry.fields) names.insert(f.name);
   std::multiset<std::string> shown;
-  for (const alloy::testing::Text& t : d.svg.placed) {
+  for (const alloy::svg_test::Text& t : d.svg.placed) {
     if (names.count(t.text) == 0) continue;
     shown.insert(t.text);
-    const alloy::testing::Series* kind = d.svg.find(kind_title(t.text, phases));
+    const alloy::svg_test::Series* kind = d.svg.find(kind_title(t.text, phases));
     ASSERT_NE(kind, nullptr) << t.text;
     ASSERT_EQ(t.anchor, "middle") << t.text;
     const double half = 0.55 * t.size * static_cast<double>(t.text.size()) / 2;
@@ -119,7 +118,7 @@ void expect_every_field_named_inside(const Drawn& d, const std::vector<std::stri
 void expect_one_colour_per_kind(const Picture& svg) {
   std::set<std::string> colours;
   std::size_t kinds = 0;
-  for (const alloy::testing::Series& s : svg.series) {
+  for (const alloy::svg_test::Series& s : svg.series) {
     if (s.title.rfind("field ", 0) != 0) continue;
     ++kinds;
     ASSERT_FALSE(s.fills.empty()) << s.title;
@@ -156,11 +155,11 @@ TEST(DiagramPicture, GapSetThreePhaseLineAcrossItsWidthWithItsTemperature) {
   // alpha (twice), beta, alpha' + alpha'', alpha + beta, beta + alpha.
   EXPECT_EQ(d.picture.geometry.fields.size(), 6u);
   // alpha + beta and beta + alpha: one kind, one colour.
-  const alloy::testing::Series* mixed = d.svg.find("field alpha + beta");
+  const alloy::svg_test::Series* mixed = d.svg.find("field alpha + beta");
   ASSERT_NE(mixed, nullptr);
   EXPECT_EQ(d.svg.find("field beta + alpha"), nullptr);
 
-  const alloy::testing::Series* lines = d.svg.find("three-phase lines");
+  const alloy::svg_test::Series* lines = d.svg.find("three-phase lines");
   ASSERT_NE(lines, nullptr);
   ASSERT_EQ(lines->lines.size(), 1u);
   Polyline line = lines->lines[0];
@@ -180,7 +179,7 @@ TEST(DiagramPicture, GapSetThreePhaseLineAcrossItsWidthWithItsTemperature) {
   EXPECT_LT(labels[0]->x, line[1].x + 80);
   // The boundaries of the fields above and below end on the line's ends
   // and in its middle (beta's point).
-  const alloy::testing::Series* bounds = d.svg.find("phase boundaries");
+  const alloy::svg_test::Series* bounds = d.svg.find("phase boundaries");
   ASSERT_NE(bounds, nullptr);
   std::set<long> ends;
   for (const Polyline& b : bounds->lines) {
@@ -195,7 +194,7 @@ TEST(DiagramPicture, GapEdgesJoinedThroughTheMarkedCriticalPoint) {
   if (!gnuplot_installed()) GTEST_SKIP() << "gnuplot is not installed";
   const Drawn d = draw(critical_set(), 300, 1400, 1);
   expect_every_field_named_inside(d, {"alpha", "beta"});
-  const alloy::testing::Series* critical = d.svg.find("critical points");
+  const alloy::svg_test::Series* critical = d.svg.find("critical points");
   ASSERT_NE(critical, nullptr);
   ASSERT_EQ(critical->markers.size(), 1u);
   const Point c = critical->markers[0];
@@ -234,7 +233,7 @@ TEST(DiagramPicture, TheEndsOfTheRangeCloseNothingAndCoarseStepsAreSaid) {
 
   const Drawn coarse = draw(gap_set(), 300, 1800, 50, true);
   EXPECT_TRUE(coarse.svg.has_text("Boundaries computed at the dots, every 50 K, and drawn straight between them"));
-  const alloy::testing::Series* dots = coarse.svg.find("computed boundary points");
+  const alloy::svg_test::Series* dots = coarse.svg.find("computed boundary points");
   ASSERT_NE(dots, nullptr);
   EXPECT_GT(dots->markers.size(), 40u);
   // Degrees Celsius on the right and beside the invariant.
@@ -312,7 +311,7 @@ TEST_F(PictureProgram, DatabaseDiagramWithItsPhaseNamesAndInvariantsByKind) {
   const auto o = run({"--tdb", "pb_sn.tdb", "--components", "PB,SN", "--from", "300", "--to", "650.5",
                       "--step", "0.5", "--svg", "pbsn.svg"});
   ASSERT_EQ(o.status, 0) << o.err;
-  const Picture svg = alloy::testing::read_picture(alloy::diagram_program::read_file(path("pbsn.svg")));
+  const Picture svg = alloy::svg_test::read_picture(alloy::diagram_program::read_file(path("pbsn.svg")));
   EXPECT_TRUE(svg.has_text("PB-SN phase diagram from pb_sn.tdb"));
   EXPECT_TRUE(svg.has_text("300 K to 650.5 K in steps of 0.5 K"));
   EXPECT_TRUE(svg.has_text("Mole fraction of SN"));
@@ -325,7 +324,7 @@ TEST_F(PictureProgram, DatabaseDiagramWithItsPhaseNamesAndInvariantsByKind) {
   for (const char* name : {"LIQUID", "FCC_A1", "FCC_A1 + LIQUID", "FCC_A1 + BCT_A5"}) {
     const auto texts = svg.texts_named(name);
     ASSERT_EQ(texts.size(), 1u);
-    const alloy::testing::Series* kind = svg.find(kind_title(name, {"LIQUID", "FCC_A1", "BCT_A5"}));
+    const alloy::svg_test::Series* kind = svg.find(kind_title(name, {"LIQUID", "FCC_A1", "BCT_A5"}));
     ASSERT_NE(kind, nullptr) << name;
     EXPECT_TRUE(inside_any(*kind, {texts[0]->x, texts[0]->y - 0.3 * texts[0]->size})) << name;
   }
@@ -337,8 +336,8 @@ TEST_F(PictureProgram, DatabaseCompoundsAsLinesAndGxPictureAtTheTemperatureAsTyp
   const auto o = run({"--tdb", "al_zr.tdb", "--components", "AL,ZR", "--from", "600", "--to", "1200",
                       "--step", "5", "--svg", "alzr.svg"});
   ASSERT_EQ(o.status, 0) << o.err;
-  const Picture svg = alloy::testing::read_picture(alloy::diagram_program::read_file(path("alzr.svg")));
-  const alloy::testing::Series* compounds = svg.find("compounds");
+  const Picture svg = alloy::svg_test::read_picture(alloy::diagram_program::read_file(path("alzr.svg")));
+  const alloy::svg_test::Series* compounds = svg.find("compounds");
   ASSERT_NE(compounds, nullptr);
   bool al3zr = false;
   for (const Polyline& line : compounds->lines) {
@@ -357,15 +356,15 @@ TEST_F(PictureProgram, DatabaseCompoundsAsLinesAndGxPictureAtTheTemperatureAsTyp
 
   const auto gx = run({"--tdb", "al_zr.tdb", "--components", "AL,ZR", "--gx-at", "900.25", "--plot", "gx.svg"});
   ASSERT_EQ(gx.status, 0) << gx.err;
-  const Picture g = alloy::testing::read_picture(alloy::diagram_program::read_file(path("gx.svg")));
+  const Picture g = alloy::svg_test::read_picture(alloy::diagram_program::read_file(path("gx.svg")));
   EXPECT_TRUE(g.has_text("Gibbs energies of AL-ZR at 900.25 K, from al_zr.tdb"));
   EXPECT_TRUE(g.has_text("Mole fraction of ZR"));
   ASSERT_NE(g.find("FCC_A1"), nullptr);  // every solution phase's curve
   ASSERT_NE(g.find("compounds"), nullptr);
   EXPECT_GE(g.find("compounds")->markers.size(), 1u);
   EXPECT_EQ(g.texts_named("AL3ZR").size(), 1u);
-  const alloy::testing::Series* tangents = g.find("stable common tangents");
-  const alloy::testing::Series* touching = g.find("touching points");
+  const alloy::svg_test::Series* tangents = g.find("stable common tangents");
+  const alloy::svg_test::Series* touching = g.find("touching points");
   ASSERT_NE(tangents, nullptr);
   ASSERT_NE(touching, nullptr);
   // The three tangents of the summary, each between two touching points.

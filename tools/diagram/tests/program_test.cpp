@@ -1,7 +1,6 @@
 // The executable as a user runs it: options, files, messages, exit status.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -150,7 +149,7 @@ TEST_F(Program, HelpNamesEveryOption) {
 }
 
 TEST_F(Program, SvgPictureWithAnAwkwardFileName) {
-  if (std::system("gnuplot --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no gnuplot";
+  if (!test_support::gnuplot_installed()) GTEST_SKIP() << "no gnuplot";
   const std::string name = "it's \"the\" diagram; rm -rf x.svg";
   const Outcome o = run({"--step", "5", "--svg", name});
   ASSERT_EQ(o.status, 0) << o.err;

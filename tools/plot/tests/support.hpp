@@ -53,11 +53,11 @@ inline RunResult run_plot(const std::vector<std::string>& args, const fs::path& 
 }
 
 // What a gnuplot SVG shows: tests/support/svg_picture.hpp.
-using alloy::testing::Picture;
-using alloy::testing::Point;
-using alloy::testing::Polyline;
-using alloy::testing::Series;
-using alloy::testing::read_picture;
+using alloy::svg_test::Picture;
+using alloy::svg_test::Point;
+using alloy::svg_test::Polyline;
+using alloy::svg_test::Series;
+using alloy::svg_test::read_picture;
 
 inline Picture read_picture_file(const fs::path& path) { return read_picture(read_file(path)); }
 

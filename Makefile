@@ -19,7 +19,7 @@ RELEASE   := -DCMAKE_BUILD_TYPE=Release
 # The sanitizers and the fuzz targets share one clang build: -O1 and line
 # tables only, which give readable stack traces and a quick build and run.
 SANITIZED := -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
-  -DBINARY_ALLOY_FUZZ=ON
+  -DBINARY_ALLOY_FUZZ=ON -DBINARY_ALLOY_TEST_SHARDS=2
 
 # Recipes are not echoed.  At a terminal, the program's own message ends
 # `make run` (Ctrl-D at a prompt, Ctrl-C) and make adds none of its own;

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,10 +62,8 @@ TEST_F(DatabaseProgram, LeadTinTableAndSummaryWithTheSameBytesOnEveryRun) {
   const std::vector<std::string> rows = lines_of(table);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0], "Temp.(K)\tRegion\tX(B) left\tX(B) right");
-  const std::regex field_row(R"(\d+\.\d\d\t(FCC_A1|LIQUID|BCT_A5)\+(FCC_A1|LIQUID|BCT_A5)\t\d\.\d{6}\t\d\.\d{6})");
-  const std::regex single_row(R"(\d+\.\d\d\tLIQUID\t\t)");
   for (std::size_t i = 1; i < rows.size(); ++i) {
-    EXPECT_TRUE(std::regex_match(rows[i], field_row) || std::regex_match(rows[i], single_row)) << rows[i];
+    EXPECT_TRUE(is_table_row(rows[i], {"FCC_A1", "LIQUID", "BCT_A5"}, {"LIQUID"})) << rows[i];
   }
   EXPECT_EQ(rows[1], "300.00\tFCC_A1+BCT_A5\t0.026059\t0.998660");
   EXPECT_EQ(rows.back(), "700.00\tLIQUID\t\t");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,5 +63,40 @@ class Program : public ::testing::Test {
   test_support::ScratchFolder scratch_;
   std::string folder_ = scratch_.path().string();
 };
+
+namespace detail {
+
+// "DDD.DD" (decimals = 2) or "D.DDDDDD" (decimals = 6, one digit before).
+inline bool is_fixed(const std::string& text, std::size_t decimals, bool one_digit_before) {
+  const std::size_t point = text.find('.');
+  if (point == std::string::npos || point == 0 || text.size() - point - 1 != decimals) return false;
+  if (one_digit_before && point != 1) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == '.' || std::isdigit(static_cast<unsigned char>(c)); }) &&
+         std::count(text.begin(), text.end(), '.') == 1;
+}
+
+}  // namespace detail
+
+// True when a row of the table has the table's layout: "T\tP+Q\tX\tX" (a
+// two-phase field) or "T\tP\t\t" (one phase across), T with two decimals, X
+// as 0.DDDDDD or 1.000000, P and Q among `fields` and `single` the phases a
+// single-phase row may name.
+inline bool is_table_row(const std::string& row, const std::vector<std::string>& fields,
+                         const std::vector<std::string>& single) {
+  std::vector<std::string> cells(1);
+  for (char c : row) {
+    if (c == '\t') cells.emplace_back();
+    else cells.back() += c;
+  }
+  if (cells.size() != 4 || !detail::is_fixed(cells[0], 2, false)) return false;
+  auto among = [](const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  if (cells[2].empty() && cells[3].empty()) return among(single, cells[1]);
+  const std::size_t plus = cells[1].find('+');
+  if (plus == std::string::npos) return false;
+  return among(fields, cells[1].substr(0, plus)) && among(fields, cells[1].substr(plus + 1)) &&
+         detail::is_fixed(cells[2], 6, true) && detail::is_fixed(cells[3], 6, true);
+}
 
 }  // namespace alloy::diagram_program

@@ -3,9 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program_fixture.hpp"
@@ -23,6 +23,27 @@ const char* SAMPLE_SUMMARY =
     "  800.00 K  pure A: alpha below, beta above\n"
     "  1500.00 K  pure B: alpha below, beta above\n";
 
+// The layout check the table tests rely on: it must refuse what is not a row.
+TEST(TableRow, AcceptsTheTwoLayoutsAndNothingElse) {
+  const std::vector<std::string> phases{"alpha", "beta"};
+  const std::pair<const char*, bool> cases[] = {
+      {"800.10\tbeta+alpha\t0.000088\t0.000276", true},
+      {"1500.00\talpha\t\t", true},
+      {"800.10\tbeta+alpha\t0.000088\t1.000000", true},
+      {"800.1\tbeta+alpha\t0.000088\t0.000276", false},     // one decimal
+      {"800.10\tbeta+gamma\t0.000088\t0.000276", false},    // unknown phase
+      {"800.10\tbeta+alpha\t0.00008\t0.000276", false},     // five decimals
+      {"800.10\tbeta+alpha\t10.000088\t0.000276", false},   // two digits before the point
+      {"800.10\tbeta+alpha\t0.000088", false},               // a cell missing
+      {"800.10\tbeta\t0.000088\t0.000276", false},          // one phase with compositions
+      {"800.10\tbeta+alpha\t\t", false},                    // a field without them
+      {"800.10\talpha\t\t\t", false},                        // a cell too many
+      {"8a0.10\talpha\t\t", false},
+  };
+  for (const auto& [row, valid] : cases) EXPECT_EQ(is_table_row(row, phases, phases), valid) << row;
+  EXPECT_FALSE(is_table_row("700.00\tFCC_A1\t\t", {"FCC_A1", "LIQUID"}, {"LIQUID"}));
+}
+
 TEST_F(Program, SampleSetByDefaultWithTheSameBytesOnEveryRun) {
   const Outcome first = run({});
   ASSERT_EQ(first.status, 0) << first.err;
@@ -34,11 +55,10 @@ TEST_F(Program, SampleSetByDefaultWithTheSameBytesOnEveryRun) {
   std::string line;
   std::getline(lines, line);
   EXPECT_EQ(line, "Temp.(K)\tRegion\tX(B) left\tX(B) right");
-  const std::regex field_row(R"(\d+\.\d\d\t(alpha|beta)\+(alpha|beta)\t\d\.\d{6}\t\d\.\d{6})");
-  const std::regex single_row(R"(\d+\.\d\d\t(alpha|beta)\t\t)");
+  const std::vector<std::string> phases{"alpha", "beta"};
   std::vector<std::string> rows;
   while (std::getline(lines, line)) {
-    EXPECT_TRUE(std::regex_match(line, field_row) || std::regex_match(line, single_row)) << line;
+    EXPECT_TRUE(is_table_row(line, phases, phases)) << line;
     rows.push_back(line);
   }
   ASSERT_EQ(rows.size(), 7001u);

@@ -5,6 +5,8 @@
 BUILD        ?= build
 SAN_BUILD    ?= build-sanitize
 JOBS         ?= $(shell nproc)
+# CTest's parallel tests; many of them wait on the programs they start.
+TEST_JOBS    ?= $(shell nproc)
 WORKDIR      ?= work
 WERROR       ?=
 FUZZ_SECONDS ?= 60
@@ -55,7 +57,7 @@ test:
 	scripts/setup.sh test
 	$(call configure,$(BUILD),$(RELEASE) -DBINARY_ALLOY_TESTS=ON)
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # Renders the tables of the working folder as SVG pictures.
 plot:
@@ -67,7 +69,7 @@ plot:
 # The whole test suite, the benchmarks' test included, under AddressSanitizer
 # and UndefinedBehaviorSanitizer.
 sanitize: sanitize-build
-	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(SAN_BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 .PHONY: sanitize-build
 sanitize-build:

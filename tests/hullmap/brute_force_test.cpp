@@ -61,15 +61,24 @@ PolynomialModel random_system(std::mt19937_64& random, double t) {
   return PolynomialModel(solutions, compounds);
 }
 
-TEST(BruteForce, RandomSystemsFindTheSameFieldsAndOnlyThose) {
+// The 300 systems are drawn in one sequence from one seed and checked in four
+// blocks of 75, so that the blocks can run at the same time; each block must
+// exercise the mapper on its own: many fields, compounds and gaps (four times
+// each block's threshold is more than the whole draw must reach).
+class RandomSystems : public ::testing::TestWithParam<int> {};
+
+TEST_P(RandomSystems, FindTheSameFieldsAndOnlyThose) {
+  constexpr int BLOCK = 75;
+  const int first = GetParam() * BLOCK;
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> temperature(300.0, 2000.0);
   int compared = 0;
   int with_compounds = 0;
   int gaps = 0;
-  for (int trial = 0; trial < 300; ++trial) {
+  for (int trial = 0; trial < first + BLOCK; ++trial) {
     const double t = temperature(random);
     const PolynomialModel model = random_system(random, t);
+    if (trial < first) continue;  // drawn by an earlier block
     SCOPED_TRACE(::testing::Message() << "trial " << trial << " T " << t);
     const TemperatureMap map = map_temperature(model, t);
     expect_identities(model, map);
@@ -81,11 +90,16 @@ TEST(BruteForce, RandomSystemsFindTheSameFieldsAndOnlyThose) {
     }
     if (::testing::Test::HasFailure()) break;
   }
-  // The draw must exercise the mapper: many fields, compounds and gaps.
-  EXPECT_GT(compared, 300);
-  EXPECT_GT(with_compounds, 50);
-  EXPECT_GT(gaps, 10);
+  EXPECT_GT(compared, 75);
+  EXPECT_GT(with_compounds, 12);
+  EXPECT_GT(gaps, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(BruteForce, RandomSystems, ::testing::Range(0, 4),
+                         [](const ::testing::TestParamInfo<int>& block) {
+                           return "Trials" + std::to_string(block.param * 75) + "To" +
+                                  std::to_string(block.param * 75 + 74);
+                         });
 
 // --- Narrow fields ------------------------------------------------------------
 

@@ -63,8 +63,8 @@ PolynomialModel random_system(std::mt19937_64& random, double t) {
 
 // The 300 systems are drawn in one sequence from one seed and checked in four
 // blocks of 75, so that the blocks can run at the same time; each block must
-// exercise the mapper on its own: many fields, compounds and gaps (four times
-// each block's threshold is more than the whole draw must reach).
+// exercise the mapper on its own: many fields, compounds and gaps (four
+// blocks that pass reach together more than the whole draw must).
 class RandomSystems : public ::testing::TestWithParam<int> {};
 
 TEST_P(RandomSystems, FindTheSameFieldsAndOnlyThose) {

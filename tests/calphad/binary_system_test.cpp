@@ -278,7 +278,7 @@ TEST(BinarySystem, ChoosesThePhasesOfTwoElementsOutOfSeveral) {
   }
   // For Cu-Ni they would be taken, and one of them cannot be.
   EXPECT_EQ(load_error(db, "CU", "NI"),
-            "t.tdb:79: phase GAMMA_PRIME: the order-disorder part DIS_PART (TYPE_DEFINITION D at line 50) is not "
+            "t.tdb:77: phase NI3_ORDERED: the order-disorder part DIS_PART (TYPE_DEFINITION O at line 45) is not "
             "supported; leave the phase out with --phases");
   const BinarySystem cuni = load(db, "CU", "NI", {"liquid", "FCC_A1:whatever"});
   EXPECT_EQ(names(cuni), (std::vector<std::string>{"LIQUID", "FCC_A1"}));

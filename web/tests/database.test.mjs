@@ -112,7 +112,7 @@ describe('refusals, each the program\'s line under the user\'s file name', () =>
     const text = tdbText('ag_cu_ni.tdb');
     const r = engine.loadDatabase('ag_cu_ni.tdb', text, 'CU', 'NI', '', 1000, 1800);
     assert.equal(r.ok, false);
-    assert.match(r.error, /^ag_cu_ni\.tdb:\d+: phase GAMMA_PRIME: .* is not supported; leave the phase out in the Phases field$/);
+    assert.match(r.error, /^ag_cu_ni\.tdb:\d+: phase NI3_ORDERED: .* is not supported; leave the phase out in the Phases field$/);
     const run = runInFolder({ 'ag_cu_ni.tdb': text }, ['--tdb', 'ag_cu_ni.tdb', '--components', 'CU,NI'], 'PhaseDiagram.txt');
     assert.equal(run.err, `binary-alloy-diagram: ${r.error.replace('in the Phases field', 'with --phases')}\n`);
     const ok = engine.loadDatabase('ag_cu_ni.tdb', text, 'CU', 'NI', 'LIQUID, FCC_A1', 1000, 1800);

@@ -177,8 +177,8 @@ TEST_F(DatabaseProgram, RefusalsNameTheOptionOrFileAndLeaveNoTable) {
            {{"--tdb", "pb_sn.tdb"}, 2, "--tdb requires --components (see --help)"},
            {{"--tdb", "broken.tdb", "--components", "PB,SN"}, 1, "broken.tdb:3: "},
            {{"--tdb", "ag_cu_ni.tdb", "--components", "CU,NI"}, 1,
-            "ag_cu_ni.tdb:79: phase GAMMA_PRIME: the order-disorder part DIS_PART (TYPE_DEFINITION D at line "
-            "50) is not supported; leave the phase out with --phases"},
+            "ag_cu_ni.tdb:77: phase NI3_ORDERED: the order-disorder part DIS_PART (TYPE_DEFINITION O at line "
+            "45) is not supported; leave the phase out with --phases"},
            {{"--tdb", "al_zr.tdb", "--components", "AL,ZR", "--phases", "AL3ZR"}, 1,
             "al_zr.tdb: no chosen phase holds pure AL: the diagram needs a solution phase or a compound at "
             "each end (--phases)"},

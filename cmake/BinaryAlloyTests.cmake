@@ -12,8 +12,8 @@
 # With BINARY_ALLOY_TEST_SHARDS set to N > 0, ctest runs each test program in
 # N processes instead (GoogleTest's sharding: every test case in exactly one
 # shard), named <target>.shard<i>.  The sanitizer build does so: a sanitized
-# process costs a tenth of a second to start and to check for leaks at exit,
-# which would be paid once for every test case.
+# process costs about 60 ms to start and to check for leaks at exit (7 ms
+# unsanitized), which would be paid once for every test case.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 set(BINARY_ALLOY_TEST_SHARDS 0 CACHE STRING

@@ -23,13 +23,7 @@ class DatabaseProgram : public Program {
   }
 };
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
+using test_support::lines_of;
 
 std::vector<double> numbers_of(const std::string& line) {
   std::vector<double> values;

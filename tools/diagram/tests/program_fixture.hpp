@@ -79,8 +79,8 @@ inline bool is_fixed(const std::string& text, std::size_t decimals, bool one_dig
 
 // True when a row of the table has the table's layout: "T\tP+Q\tX\tX" (a
 // two-phase field) or "T\tP\t\t" (one phase across), T with two decimals, X
-// as 0.DDDDDD or 1.000000, P and Q among `fields` and `single` the phases a
-// single-phase row may name.
+// with one digit before the point and six after, P and Q among `fields`, and
+// `single` the phases a single-phase row may name.
 inline bool is_table_row(const std::string& row, const std::vector<std::string>& fields,
                          const std::vector<std::string>& single) {
   std::vector<std::string> cells(1);

@@ -114,7 +114,12 @@ function render() {
   writeTangents(here);
   writeNewton(newton);
   writePhases(lever);
+  finishRender(s, engineMs, start);
+}
 
+// What both kinds of system do after their panels: the slider and its note,
+// the frame's time when the diagram was mapped again, the URL.
+function finishRender(s, engineMs, start) {
   const slider = $('t-slider');
   slider.min = String(s.from);
   slider.max = String(s.to);
@@ -169,18 +174,7 @@ function renderDatabase() {
   writeDatabaseTangents(at);
   writeEvents(page.diagram.events);
   writePhases(lever, (p) => p);
-
-  const slider = $('t-slider');
-  slider.min = String(s.from);
-  slider.max = String(s.to);
-  slider.value = String(s.T);
-  $('range-note').textContent = s.T < s.from || s.T > s.to
-    ? `T = ${kelvin(s.T)} K lies outside the diagram's range.` : '';
-  if (engineMs !== null) {
-    void $('tx').getBoundingClientRect();
-    writeTiming(engineMs, performance.now() - start);
-  }
-  scheduleUrl();
+  finishRender(s, engineMs, start);
 }
 
 function writeDatabaseTangents(at) {

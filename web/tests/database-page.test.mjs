@@ -2,32 +2,19 @@
 // diagram of the database's phases, the G-X panel, the lever rule, the
 // refusals beside the control, and the way back to the regular solution.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { TDB_DIR, launchBrowser, openPage, startServer, tdbText } from './support.mjs';
+import { TDB_DIR, pageSession, svgMarkup, tdbText, textOf } from './support.mjs';
 import { join } from 'node:path';
 
-let browser;
-let server;
-
-before(async () => {
-  browser = await launchBrowser();
-  server = await startServer();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
-
-const text = (page, selector) => page.textContent(selector);
-const svgMarkup = (page, id) => page.evaluate((i) => document.getElementById(i).outerHTML, id);
+const session = pageSession();
 
 // The page over 300-700 K with Pb-Sn loaded from the fixture.
 async function pbSnPage(query = '?from=300&to=700&T=500&X=0.3') {
-  const page = await openPage(browser, server.url + query);
+  const page = await session.open(session.url(query));
   await page.setInputFiles('#db-file', join(TDB_DIR, 'pb_sn.tdb'));
   await page.waitForFunction(() => window.alloyPage.db !== null || document.getElementById('e-db').textContent !== '');
-  assert.equal(await text(page, '#e-db'), '');
+  assert.equal(await textOf(page, '#e-db'), '');
   return page;
 }
 
@@ -47,8 +34,8 @@ describe('Pb-Sn from the database file', () => {
   test('the elements come from the file; the diagram shows the eutectic line near 456 K and the phases by name', async () => {
     const page = await pbSnPage();
     assert.deepEqual([await page.inputValue('#db-a'), await page.inputValue('#db-b')], ['PB', 'SN']);
-    assert.match(await text(page, '#db-status'), /^PB–SN from pb_sn\.tdb: LIQUID, FCC_A1, BCT_A5\.$/);
-    assert.match(await text(page, '#events'), /eutectic at 456\.14 K: FCC_A1 0\.\d{6}, LIQUID 0\.\d{6}, BCT_A5 0\.\d{6}/);
+    assert.match(await textOf(page, '#db-status'), /^PB–SN from pb_sn\.tdb: LIQUID, FCC_A1, BCT_A5\.$/);
+    assert.match(await textOf(page, '#events'), /eutectic at 456\.14 K: FCC_A1 0\.\d{6}, LIQUID 0\.\d{6}, BCT_A5 0\.\d{6}/);
     // One three-phase line, at the eutectic's height, across its three compositions.
     const lines = page.locator('#tx .three-phase');
     assert.equal(await lines.count(), 1);
@@ -75,11 +62,11 @@ describe('Pb-Sn from the database file', () => {
     }
     // 500 K: the liquid between two fields.
     assert.equal(await page.locator('#gx .stable-tangent').count(), 2);
-    assert.match(await text(page, '#tangents'), /^Stable common tangents \(lower convex hull\):\nFCC_A1 \+ LIQUID: X\(B\) = 0\.\d{6} and 0\.\d{6}, tangent slope/);
+    assert.match(await textOf(page, '#tangents'), /^Stable common tangents \(lower convex hull\):\nFCC_A1 \+ LIQUID: X\(B\) = 0\.\d{6} and 0\.\d{6}, tangent slope/);
     await page.locator('#t-slider').fill('400');
     assert.match(await svgMarkup(page, 'gx'), /T = 400 K/);
     assert.equal(await page.locator('#gx .stable-tangent').count(), 1);
-    assert.match(await text(page, '#tangents'), /\nFCC_A1 \+ BCT_A5: X\(B\) = /);
+    assert.match(await textOf(page, '#tangents'), /\nFCC_A1 \+ BCT_A5: X\(B\) = /);
     assert.deepEqual(page.problems, []);
     await page.context().close();
   });
@@ -88,7 +75,7 @@ describe('Pb-Sn from the database file', () => {
     const page = await pbSnPage();
     const p = await pixelOf(page, 0.5, 400);
     await page.mouse.click(p.x, p.y);
-    const lines = (await text(page, '#phases')).split('\n');
+    const lines = (await textOf(page, '#phases')).split('\n');
     assert.match(lines[0], /^At T = 400 K, X\(B\) = 0\.500: two phases \(lever rule\)$/);
     const parts = lines.slice(1).map((l) => l.match(/^(\S+): X\(B\) = ([\d.]+), fraction ([\d.]+)$/));
     assert.deepEqual(parts.map((m) => m && m[1]), ['FCC_A1', 'BCT_A5']);
@@ -98,18 +85,18 @@ describe('Pb-Sn from the database file', () => {
     // Above the liquidus: the liquid alone.
     const q = await pixelOf(page, 0.5, 650);
     await page.mouse.click(q.x, q.y);
-    assert.match(await text(page, '#phases'), /: one phase, LIQUID\.$/);
+    assert.match(await textOf(page, '#phases'), /: one phase, LIQUID\.$/);
     await page.context().close();
   });
 
   test('a file with compounds draws them as points', async () => {
-    const page = await openPage(browser, server.url + '?from=300&to=1000&T=700');
+    const page = await session.open(session.url('?from=300&to=1000&T=700'));
     await page.fill('#db-a', 'AL');
     await page.fill('#db-b', 'ZR');
     await page.setInputFiles('#db-file', join(TDB_DIR, 'al_zr.tdb'));
     await page.waitForFunction(() => window.alloyPage.db !== null);
     assert.ok(await page.locator('#gx .compound-point').count() >= 1);
-    assert.match(await text(page, '#db-status'), /AL3ZR \(X = 0\.2500\)/);
+    assert.match(await textOf(page, '#db-status'), /AL3ZR \(X = 0\.2500\)/);
     assert.deepEqual(page.problems, []);
     await page.context().close();
   });
@@ -122,8 +109,8 @@ describe('refusals beside the control; the last good state stays', () => {
     const broken = tdbText('pb_sn.tdb').toString('latin1').replace('PHASE LIQUID:L %  1  1.0 !', 'PHASE LIQUID:L %  one  1.0 !');
     await page.setInputFiles('#db-file', { name: 'broken.tdb', mimeType: 'text/plain', buffer: Buffer.from(broken, 'latin1') });
     await page.waitForFunction(() => document.getElementById('e-db').textContent !== '');
-    assert.match(await text(page, '#e-db'), /^broken\.tdb:50: PHASE LIQUID/);
-    assert.match(await text(page, '#db-status'), /^Still showing PB–SN from pb_sn\.tdb\.$/);
+    assert.match(await textOf(page, '#e-db'), /^broken\.tdb:50: PHASE LIQUID/);
+    assert.match(await textOf(page, '#db-status'), /^Still showing PB–SN from pb_sn\.tdb\.$/);
     assert.equal(await svgMarkup(page, 'tx'), tx);
     assert.deepEqual(page.problems, []);
     await page.context().close();
@@ -135,37 +122,37 @@ describe('refusals beside the control; the last good state stays', () => {
     // An element the file does not declare: the file picked is selected again.
     await page.fill('#db-b', 'ZN');
     await page.dispatchEvent('#db-b', 'change');
-    assert.match(await text(page, '#e-db'), /^pb_sn\.tdb: .*ZN/);
+    assert.match(await textOf(page, '#e-db'), /^pb_sn\.tdb: .*ZN/);
     await page.fill('#db-b', 'SN');
     await page.fill('#db-phases', 'LIQUID, FCC_A1');
     await page.dispatchEvent('#db-phases', 'change');
-    assert.equal(await text(page, '#e-db'), '');
-    assert.match(await text(page, '#db-status'), /: LIQUID, FCC_A1\.$/);
+    assert.equal(await textOf(page, '#e-db'), '');
+    assert.match(await textOf(page, '#db-status'), /: LIQUID, FCC_A1\.$/);
     // Temperatures below the functions' 298.15 K, in the fields.
     await page.fill('#f-from', '200');
-    assert.match(await text(page, '#e-from'), /is defined from 298\.15 K to 2100 K, not at 200 K$/);
+    assert.match(await textOf(page, '#e-from'), /is defined from 298\.15 K to 2100 K, not at 200 K$/);
     await page.fill('#f-T', '2500');
-    assert.match(await text(page, '#e-T'), /not at 2500 K$/);
+    assert.match(await textOf(page, '#e-T'), /not at 2500 K$/);
     assert.notEqual(await svgMarkup(page, 'tx'), tx);  // the phases changed
     const now = await svgMarkup(page, 'tx');
     await page.fill('#f-to', '2200');
-    assert.match(await text(page, '#e-to'), /not at 2200 K$/);
+    assert.match(await textOf(page, '#e-to'), /not at 2200 K$/);
     assert.equal(await svgMarkup(page, 'tx'), now);
     // Back in the regular solution the refused values are taken.
     await page.click('#db-close');
-    for (const key of ['from', 'to', 'T']) assert.equal(await text(page, `#e-${key}`), '', key);
+    for (const key of ['from', 'to', 'T']) assert.equal(await textOf(page, `#e-${key}`), '', key);
     assert.deepEqual(await page.evaluate(() => [window.alloyPage.state.from, window.alloyPage.state.to, window.alloyPage.state.T]), [200, 2200, 2500]);
     assert.deepEqual(page.problems, []);
     await page.context().close();
   });
 
   test('a diagram range the database does not cover refuses the file at loading', async () => {
-    const page = await openPage(browser, server.url + '?from=100&to=700&T=500');
+    const page = await session.open(session.url('?from=100&to=700&T=500'));
     const tx = await svgMarkup(page, 'tx');
     await page.setInputFiles('#db-file', join(TDB_DIR, 'pb_sn.tdb'));
     await page.waitForFunction(() => document.getElementById('e-db').textContent !== '');
-    assert.match(await text(page, '#e-db'), /^pb_sn\.tdb: .* is defined from 298\.15 K to 2100 K, not at 100 K \(the diagram runs from 100 to 700 K, T = 500 K\)$/);
-    assert.equal(await text(page, '#db-status'), 'The regular solution stays.');
+    assert.match(await textOf(page, '#e-db'), /^pb_sn\.tdb: .* is defined from 298\.15 K to 2100 K, not at 100 K \(the diagram runs from 100 to 700 K, T = 500 K\)$/);
+    assert.equal(await textOf(page, '#db-status'), 'The regular solution stays.');
     assert.equal(await page.evaluate(() => window.alloyPage.db), null);
     assert.equal(await svgMarkup(page, 'tx'), tx);
     assert.deepEqual(page.problems, []);
@@ -175,7 +162,7 @@ describe('refusals beside the control; the last good state stays', () => {
   test('back to the regular solution: the sample set\'s answer and the parameters again', async () => {
     const page = await pbSnPage('?T=1000&X=0.3');
     await page.click('#db-close');
-    assert.match(await text(page, '#newton'), /\nX1 = 0\.426809\nX2 = 0\.217009\nIteration = 12\n/);
+    assert.match(await textOf(page, '#newton'), /\nX1 = 0\.426809\nX2 = 0\.217009\nIteration = 12\n/);
     assert.equal(await page.isDisabled('#f-L_alpha'), false);
     assert.equal(await page.locator('#tx .three-phase').count(), 0);
     assert.match(await svgMarkup(page, 'tx'), /Phase diagram, 700 temperatures/);

@@ -1,27 +1,14 @@
 // The page in headless Chromium: what a student sees and does.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  EUTECTIC, PAGE_FILE, SAMPLE, launchBrowser, openPage, parameterFileText, runConsole, runDiagram, startServer,
+  EUTECTIC, PAGE_FILE, SAMPLE, pageSession, parameterFileText, runConsole, runDiagram, svgMarkup, textOf,
 } from './support.mjs';
 
-let browser;
-let server;
-
-before(async () => {
-  browser = await launchBrowser();
-  server = await startServer();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
-
-const text = (page, selector) => page.textContent(selector);
-const svgMarkup = (page, id) => page.evaluate((i) => document.getElementById(i).outerHTML, id);
+const session = pageSession();
 const currentLineY = (page) => page.getAttribute('#tx .current-temperature', 'y1');
 const field = (page, key) => page.inputValue(`#f-${key}`);
 
@@ -45,7 +32,7 @@ function pixelOf(page, x, t) {
 
 // [{phase, x, fraction}] from the lever-rule readout.
 async function phasesShown(page) {
-  const lines = (await text(page, '#phases')).split('\n').slice(1);
+  const lines = (await textOf(page, '#phases')).split('\n').slice(1);
   return lines.map((l) => {
     const m = l.match(/^(\S+): X\(B\) = ([\d.]+), fraction ([\d.]+)$/);
     assert.ok(m, `a phase line: ${l}`);
@@ -55,21 +42,21 @@ async function phasesShown(page) {
 
 describe('loading', () => {
   for (const [where, url] of [
-    ['from the server', () => server.url + '?T=1000'],
+    ['from the server', () => session.url('?T=1000')],
     ['from disk, as one file', () => pathToFileURL(PAGE_FILE).href + '?T=1000'],
   ]) {
     test(`${where}: no console errors, the sample set at 1000 K as the console prints it`, async () => {
-      const page = await openPage(browser, url());
+      const page = await session.open(url());
       assert.deepEqual(page.problems, []);
       for (let i = 0; i < SAMPLE.length; i++) {
         const key = ['L_alpha', 'L_beta', 'G_alpha_A_g0', 'G_alpha_A_g1', 'G_alpha_B_g0', 'G_alpha_B_g1',
           'G_beta_A_g0', 'G_beta_A_g1', 'G_beta_B_g0', 'G_beta_B_g1'][i];
         assert.equal(Number(await field(page, key)), SAMPLE[i]);
       }
-      const newton = await text(page, '#newton');
+      const newton = await textOf(page, '#newton');
       assert.match(newton, /\nX1 = 0\.426809\nX2 = 0\.217009\nIteration = 12\n/);
       assert.match(newton, /= a stable common tangent/);
-      assert.match(await text(page, '#tangents'), /β \+ α: X\(B\) = 0\.217009 and 0\.426809/);
+      assert.match(await textOf(page, '#tangents'), /β \+ α: X\(B\) = 0\.217009 and 0\.426809/);
       assert.equal(await page.locator('#gx .touching-point').count(), 2);
       assert.equal(await page.locator('#gx .newton-point').count(), 2);
       await page.context().close();
@@ -78,12 +65,12 @@ describe('loading', () => {
 });
 
 test('moving the slider changes both panels and the address', async () => {
-  const page = await openPage(browser, server.url + '?T=1000');
+  const page = await session.open(session.url('?T=1000'));
   const gxBefore = await svgMarkup(page, 'gx');
   const yBefore = Number(await currentLineY(page));
   await page.locator('#t-slider').fill('1200');
   assert.equal(await field(page, 'T'), '1200');
-  assert.match(await text(page, '#newton'), /X1 = 0\.701807\nX2 = 0\.504784\nIteration = 8/);
+  assert.match(await textOf(page, '#newton'), /X1 = 0\.701807\nX2 = 0\.504784\nIteration = 8/);
   assert.match(await svgMarkup(page, 'gx'), /T = 1200 K/);
   assert.notEqual(await svgMarkup(page, 'gx'), gxBefore);
   assert.ok(Number(await currentLineY(page)) < yBefore, 'the temperature line moved up');
@@ -98,7 +85,7 @@ test('moving the slider changes both panels and the address', async () => {
 
 describe('the lever rule', () => {
   test('at X(B) = 0.3, 1000 K: beta 0.604426 and alpha 0.395574', async () => {
-    const page = await openPage(browser, server.url + '?T=1000&X=0.3');
+    const page = await session.open(session.url('?T=1000&X=0.3'));
     const shown = await phasesShown(page);
     assert.deepEqual(shown, [
       { phase: 'β', x: 0.217009, fraction: 0.604426 },
@@ -113,12 +100,12 @@ describe('the lever rule', () => {
   });
 
   test('a click and a drag on the diagram set the temperature and the composition', async () => {
-    const page = await openPage(browser, server.url + '?T=1000');
+    const page = await session.open(session.url('?T=1000'));
     const a = await pixelOf(page, 0.6, 1100);
     await page.mouse.click(a.x, a.y);
     assert.ok(Math.abs(Number(await field(page, 'T')) - 1100) <= 1.5);
     assert.ok(Math.abs(Number(await field(page, 'X')) - 0.6) <= 0.003);
-    assert.match(await text(page, '#phases'), /: one phase, α\.$/, '0.6 at 1100 K is alpha alone');
+    assert.match(await textOf(page, '#phases'), /: one phase, α\.$/, '0.6 at 1100 K is alpha alone');
 
     // Drag into the two-phase field: the readout follows, by the lever rule.
     const b = await pixelOf(page, 0.45, 1100);
@@ -143,28 +130,28 @@ describe('the lever rule', () => {
 
 describe('bad input', () => {
   test('a bad parameter file shows its error and the page keeps working', async () => {
-    const page = await openPage(browser, server.url + '?T=1000');
+    const page = await session.open(session.url('?T=1000'));
     const txBefore = await svgMarkup(page, 'tx');
     await page.setInputFiles('#param-file', { name: 'Input_Values.txt', mimeType: 'text/plain', buffer: Buffer.from('900 1500\n0 0\nzero 0\n') });
     await page.waitForFunction(() => document.getElementById('e-file').textContent !== '');
-    assert.equal(await text(page, '#e-file'), 'Input_Values.txt: g0 of G_alpha_B: not a number');
+    assert.equal(await textOf(page, '#e-file'), 'Input_Values.txt: g0 of G_alpha_B: not a number');
     assert.equal(await field(page, 'G_alpha_B_g0'), '0');
     assert.equal(await svgMarkup(page, 'tx'), txBefore, 'the diagram stays');
     await page.locator('#t-slider').fill('1100');
-    assert.match(await text(page, '#newton'), /X1 = 0\.576253\nX2 = 0\.353665/);
+    assert.match(await textOf(page, '#newton'), /X1 = 0\.576253\nX2 = 0\.353665/);
 
     // A good file then replaces the parameters and clears the message.
     await page.setInputFiles('#param-file', { name: 'eutectic.txt', mimeType: 'text/plain', buffer: Buffer.from(parameterFileText(EUTECTIC)) });
     await page.waitForFunction(() => document.getElementById('f-L_alpha').value === '20000');
-    assert.equal(await text(page, '#e-file'), '');
+    assert.equal(await textOf(page, '#e-file'), '');
     assert.equal(await field(page, 'G_beta_B_g1'), '-5');
-    assert.match(await text(page, '#tangents'), /α \+ β: .*\nβ \+ α: /);
+    assert.match(await textOf(page, '#tangents'), /α \+ β: .*\nβ \+ α: /);
     assert.deepEqual(page.problems, []);
     await page.context().close();
   });
 
   test('a bad value in a field shows the reason beside it and keeps the last good state', async () => {
-    const page = await openPage(browser, server.url + '?T=1000');
+    const page = await session.open(session.url('?T=1000'));
     const gx = await svgMarkup(page, 'gx');
     const tx = await svgMarkup(page, 'tx');
     const cases = [
@@ -180,7 +167,7 @@ describe('bad input', () => {
     ];
     for (const [key, typed, reason] of cases) {
       await page.fill(`#f-${key}`, typed);
-      assert.equal(await text(page, `#e-${key}`), reason, `${key} = ${typed}`);
+      assert.equal(await textOf(page, `#e-${key}`), reason, `${key} = ${typed}`);
       assert.equal(await page.getAttribute(`#f-${key}`, 'aria-invalid'), 'true');
     }
     assert.equal(await svgMarkup(page, 'gx'), gx);
@@ -190,23 +177,23 @@ describe('bad input', () => {
 
     // Putting a field right clears its message and redraws.
     await page.fill('#f-L_alpha', '1200');
-    assert.equal(await text(page, '#e-L_alpha'), '');
+    assert.equal(await textOf(page, '#e-L_alpha'), '');
     assert.notEqual(await svgMarkup(page, 'tx'), tx);
     // A value refused against the others is taken once they allow it.
     await page.fill('#f-to', '1900');
-    assert.equal(await text(page, '#e-to'), '');
-    assert.equal(await text(page, '#e-from'), '');
+    assert.equal(await textOf(page, '#e-to'), '');
+    assert.equal(await textOf(page, '#e-from'), '');
     assert.deepEqual(await page.evaluate(() => [window.alloyPage.state.from, window.alloyPage.state.to]), [1600, 1900]);
     assert.deepEqual(page.problems, []);
     await page.context().close();
   });
 
   test('bad values in the address are shown like typed ones; the rest applies', async () => {
-    const page = await openPage(browser, server.url + '?T=abc&X=0.25&L_beta=1e999&G_beta_A_g0=9000');
-    assert.equal(await text(page, '#e-T'), 'not a number');
-    assert.equal(await text(page, '#e-L_beta'), 'too large for a double');
+    const page = await session.open(session.url('?T=abc&X=0.25&L_beta=1e999&G_beta_A_g0=9000'));
+    assert.equal(await textOf(page, '#e-T'), 'not a number');
+    assert.equal(await textOf(page, '#e-L_beta'), 'too large for a double');
     assert.equal(await field(page, 'T'), 'abc');
-    assert.match(await text(page, '#phases'), /^At T = 1000 K, X\(B\) = 0\.250/);
+    assert.match(await textOf(page, '#phases'), /^At T = 1000 K, X\(B\) = 0\.250/);
     const n = await page.evaluate(() => window.alloyPage.state);
     assert.deepEqual(n.params, [900, 1500, 0, 0, 0, 0, 9000, -12.5, 15000, -10]);
     assert.deepEqual(page.problems, []);
@@ -215,7 +202,7 @@ describe('bad input', () => {
 });
 
 test('extreme values that are taken still draw, with no NaN and no errors', async () => {
-  const page = await openPage(browser, server.url + '?T=1000');
+  const page = await session.open(session.url('?T=1000'));
   const cases = [
     '?T=1e-300',
     '?T=1e12&from=1e11&to=1e12',
@@ -226,7 +213,7 @@ test('extreme values that are taken still draw, with no NaN and no errors', asyn
     '?X=1e-300&G_beta_A_g0=1e12&G_beta_A_g1=-1e12&G_beta_B_g1=1e12&T=1',
   ];
   for (const query of cases) {
-    await page.goto(server.url + query);
+    await page.goto(session.url(query));
     await page.waitForSelector('body[data-ready="true"]');
     const errors = await page.evaluate(() => [...document.querySelectorAll('[id^="e-"]')].map((e) => e.textContent).join(''));
     assert.equal(errors, '', query);
@@ -241,14 +228,14 @@ test('extreme values that are taken still draw, with no NaN and no errors', asyn
 test('the address holds the state, and a link reproduces the view', async () => {
   const query = '?T=1050.5&X=0.42&from=600&to=1400&L_alpha=1000&L_beta=1500&G_alpha_A_g0=0&G_alpha_A_g1=0' +
     '&G_alpha_B_g0=0&G_alpha_B_g1=0&G_beta_A_g0=10000&G_beta_A_g1=-12.5&G_beta_B_g0=15000&G_beta_B_g1=-10';
-  const page = await openPage(browser, server.url + query);
+  const page = await session.open(session.url(query));
   assert.equal(await field(page, 'L_alpha'), '1000');
   assert.equal(await field(page, 'from'), '600');
   assert.equal(new URL(page.url()).search, query);
   // A change goes into the address; that address opened afresh looks the same.
   await page.fill('#f-G_beta_A_g1', '-12');
   await urlHas(page, 'G_beta_A_g1', '-12');
-  const again = await openPage(browser, page.url());
+  const again = await session.open(page.url());
   for (const id of ['gx', 'tx', 'newton', 'tangents', 'phases']) {
     assert.equal(await svgMarkup(again, id), await svgMarkup(page, id), id);
   }
@@ -257,7 +244,7 @@ test('the address holds the state, and a link reproduces the view', async () => 
 });
 
 test('downloads: the programs\' tables byte for byte, and the pictures as SVG', async () => {
-  const page = await openPage(browser, server.url + '?T=1000');
+  const page = await session.open(session.url('?T=1000'));
   const fetch = async (button) => {
     const [download] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
     return { name: download.suggestedFilename(), body: readFileSync(await download.path(), 'utf8') };
@@ -288,7 +275,7 @@ test('downloads: the programs\' tables byte for byte, and the pictures as SVG', 
 });
 
 test('frame time: the whole diagram recomputed and redrawn on every change of a parameter', async (t) => {
-  const page = await openPage(browser, server.url + '?T=1000');
+  const page = await session.open(session.url('?T=1000'));
   // The main thread's CPU time as well as the wall time: on a machine shared
   // with other work the wall time also holds the waits for a core.
   const cdp = await page.context().newCDPSession(page);

@@ -5,6 +5,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'no
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -140,3 +141,27 @@ export async function openPage(browser, url, viewport = { width: 1360, height: 1
   await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
   return page;
 }
+
+// The browser and the page's server of one test file: started before its
+// tests, stopped after them.  session.url(query) is the served page with that
+// query; session.open(url) opens a page as openPage does.
+export function pageSession() {
+  let browser;
+  let server;
+  before(async () => {
+    browser = await launchBrowser();
+    server = await startServer();
+  });
+  after(async () => {
+    await browser?.close();
+    server?.stop();
+  });
+  return {
+    url: (query = '') => server.url + query,
+    open: (url, viewport) => openPage(browser, url, viewport),
+  };
+}
+
+// What the page tests read off a page: an element's text, an SVG's markup.
+export const textOf = (page, selector) => page.textContent(selector);
+export const svgMarkup = (page, id) => page.evaluate((i) => document.getElementById(i).outerHTML, id);

@@ -182,6 +182,27 @@ val phases_at(const val& values, double t, double x) {
   return out;
 }
 
+// The numbers as one Float64Array (a copy).
+val float64_array(const std::vector<double>& data) {
+  return val::global("Float64Array").new_(emscripten::typed_memory_view(data.size(), data.data()));
+}
+
+// One event of a diagram for the page, of either kind of system:
+// {kind, t, phases, compositions}, the phases named by name(phase).
+template <class Event, class Name>
+val event_value(const Event& e, const char* kind, Name name) {
+  val one = val::object();
+  one.set("kind", std::string(kind));
+  one.set("t", e.temperature);
+  val phases = val::array();
+  for (const auto& phase : e.phases) phases.call<void>("push", name(phase));
+  val xs = val::array();
+  for (double c : e.compositions) xs.call<void>("push", c);
+  one.set("phases", phases);
+  one.set("compositions", xs);
+  return one;
+}
+
 const char* event_kind(diagram::EventKind kind) {
   switch (kind) {
     case diagram::EventKind::critical_point:
@@ -209,23 +230,10 @@ const char* event_kind(diagram::EventKind kind) {
 val map_diagram(const val& values, double from, double to, int count) {
   const ModelParameters p = parameters_from(values);
   const diagram::PhaseDiagram d = diagram::map_phase_diagram(p, diagram_range(from, to, count), 1);
-  std::vector<double> packed = pack_rows(d);
   val events = val::array();
-  for (const diagram::Event& e : d.events) {
-    val one = val::object();
-    one.set("kind", std::string(event_kind(e.kind)));
-    one.set("t", e.temperature);
-    val phases = val::array();
-    for (Phase phase : e.phases) phases.call<void>("push", phase_value(phase));
-    val xs = val::array();
-    for (double c : e.compositions) xs.call<void>("push", c);
-    one.set("phases", phases);
-    one.set("compositions", xs);
-    events.call<void>("push", one);
-  }
+  for (const diagram::Event& e : d.events) events.call<void>("push", event_value(e, event_kind(e.kind), phase_value));
   val out = val::object();
-  out.set("rows",
-          val::global("Float64Array").new_(emscripten::typed_memory_view(packed.size(), packed.data())));
+  out.set("rows", float64_array(pack_rows(d)));
   out.set("events", events);
   return out;
 }
@@ -251,10 +259,6 @@ std::string diagram_table(const val& values, double from, double to, int count) 
 // leaves the last good one in place.
 
 std::unique_ptr<hullmap::CalphadModel> database;
-
-val float64_array(const std::vector<double>& data) {
-  return val::global("Float64Array").new_(emscripten::typed_memory_view(data.size(), data.data()));
-}
 
 val no_database() { return failure("no database is loaded"); }
 
@@ -320,16 +324,9 @@ val database_diagram(double from, double to, int count) {
   if (!d.error.empty()) return failure(d.error);
   val events = val::array();
   for (const hullmap::Event& e : d.events) {
-    val one = val::object();
-    one.set("kind", std::string(hullmap::event_kind_name(e.kind)));
-    one.set("three", e.kind <= hullmap::EventKind::peritectoid);
-    one.set("t", e.temperature);
-    val phases = val::array();
-    for (std::size_t p : e.phases) phases.call<void>("push", database->phases()[p].name);
-    val xs = val::array();
-    for (double c : e.compositions) xs.call<void>("push", c);
-    one.set("phases", phases);
-    one.set("compositions", xs);
+    val one = event_value(e, hullmap::event_kind_name(e.kind),
+                          [](std::size_t p) { return val(database->phases()[p].name); });
+    one.set("three", hullmap::is_three_phase(e.kind));
     events.call<void>("push", one);
   }
   val out = val::object();

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { TDB_DIR, pageSession, svgMarkup, tdbText, textOf } from './support.mjs';
+import { TDB_DIR, pageSession, pixelOf, svgMarkup, tdbText, textOf } from './support.mjs';
 import { join } from 'node:path';
 
 const session = pageSession();
@@ -16,18 +16,6 @@ async function pbSnPage(query = '?from=300&to=700&T=500&X=0.3') {
   await page.waitForFunction(() => window.alloyPage.db !== null || document.getElementById('e-db').textContent !== '');
   assert.equal(await textOf(page, '#e-db'), '');
   return page;
-}
-
-function pixelOf(page, x, t) {
-  return page.evaluate(([X, T]) => {
-    const f = window.alloyPage.txFrame;
-    const svg = document.getElementById('tx');
-    const p = svg.createSVGPoint();
-    p.x = f.sx(X);
-    p.y = f.sy(T);
-    const q = p.matrixTransform(svg.getScreenCTM());
-    return { x: q.x, y: q.y, svgY: f.sy(T) };
-  }, [x, t]);
 }
 
 describe('Pb-Sn from the database file', () => {

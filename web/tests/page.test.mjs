@@ -5,7 +5,7 @@ import { describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  EUTECTIC, PAGE_FILE, SAMPLE, pageSession, parameterFileText, runConsole, runDiagram, svgMarkup, textOf,
+  EUTECTIC, PAGE_FILE, SAMPLE, pageSession, parameterFileText, pixelOf, runConsole, runDiagram, svgMarkup, textOf,
 } from './support.mjs';
 
 const session = pageSession();
@@ -15,19 +15,6 @@ const field = (page, key) => page.inputValue(`#f-${key}`);
 // Waits until the address bar says key=value.
 async function urlHas(page, key, value) {
   await page.waitForFunction(([k, v]) => new URLSearchParams(location.search).get(k) === v, [key, value]);
-}
-
-// The pixel of (X, T) on the diagram.
-function pixelOf(page, x, t) {
-  return page.evaluate(([X, T]) => {
-    const f = window.alloyPage.txFrame;
-    const svg = document.getElementById('tx');
-    const p = svg.createSVGPoint();
-    p.x = f.sx(X);
-    p.y = f.sy(T);
-    const q = p.matrixTransform(svg.getScreenCTM());
-    return { x: q.x, y: q.y };
-  }, [x, t]);
 }
 
 // [{phase, x, fraction}] from the lever-rule readout.

@@ -165,3 +165,17 @@ export function pageSession() {
 // What the page tests read off a page: an element's text, an SVG's markup.
 export const textOf = (page, selector) => page.textContent(selector);
 export const svgMarkup = (page, id) => page.evaluate((i) => document.getElementById(i).outerHTML, id);
+
+// The pixel of (X, T) on the diagram, on the screen (x, y) and in the SVG's
+// own coordinates (svgY).
+export function pixelOf(page, x, t) {
+  return page.evaluate(([X, T]) => {
+    const f = window.alloyPage.txFrame;
+    const svg = document.getElementById('tx');
+    const p = svg.createSVGPoint();
+    p.x = f.sx(X);
+    p.y = f.sy(T);
+    const q = p.matrixTransform(svg.getScreenCTM());
+    return { x: q.x, y: q.y, svgY: f.sy(T) };
+  }, [x, t]);
+}

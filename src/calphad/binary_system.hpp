@@ -8,9 +8,11 @@
 //     G = y*G_A + x*G_B + a*R*T*(x ln x + y ln y)
 //         + x*y*sum_n L_n*(y - x)^n + G_mag
 //     where a is the site ratio of the mixing sublattice (its atoms per
-//     formula unit) and L_n is the n-th Redlich-Kister parameter as the
-//     database gives it for the order (A,B); a parameter written (B,A)
-//     enters with the sign (-1)^n.
+//     formula unit) and L_n is the n-th Redlich-Kister parameter for the
+//     order (A,B).  A database's L_n is for its two constituents in
+//     alphabetical order, whatever order the parameter writes them in (the
+//     field's convention): when B's name comes first it enters with the sign
+//     (-1)^n.
 //   compound (every sublattice one constituent): one point, G from its one
 //     G parameter (plus G_mag), x = atoms of B / atoms.
 //   magnetic contribution (Inden; Hillert and Jarl): G_mag = R*T*ln(beta+1)*f(tau),

@@ -66,7 +66,11 @@ bool Builder::parameters(const tdb::Phase& phase, const Restriction& r, int mixi
           return refuse(phase, "an interaction of " + std::to_string(names.size()) + " constituents (" + label + ")");
         }
         interaction = names.size() == 2;
-        first = classifier_.classify(names[0]).kind == Kind::a ? 0 : 1;
+        // An interaction's constituents are taken in alphabetical order,
+        // whatever the order they are written in: L(S,RE,NB;1) is the
+        // term in (x_NB - x_RE), as the databases' authors mean it.
+        const std::string& leading = interaction ? std::min(names[0], names[1]) : names[0];
+        first = classifier_.classify(leading).kind == Kind::a ? 0 : 1;
       } else if (names.size() != 1) {
         return refuse(phase, "an interaction on sublattice " + std::to_string(s + 1) + where);
       }

@@ -165,10 +165,10 @@ TEST(BinarySystem, HandWorkedSolutionPerMoleOfAtoms) {
   EXPECT_EQ(s.element_b, "B");
   const double t = 500, x = 0.3, y = 0.7;
   const double r = 8.31451;
-  // Per formula unit: 2 atoms on the mixing sublattice.  The (B,A) order of
-  // the odd term turns its sign; the even one keeps it.
+  // Per formula unit: 2 atoms on the mixing sublattice.  The terms are in
+  // (y - x), A before B alphabetically, though written (B,A).
   const double ga = -1000 - 10 * t, gb = -2000 - 5 * t;
-  const double l0 = r * t + 1e5 * 0.01, l1 = -3000, l2 = 4000;
+  const double l0 = r * t + 1e5 * 0.01, l1 = 3000, l2 = 4000;
   const double d = y - x;
   const double g_formula = y * 2 * ga + x * 2 * gb + 2 * r * t * (x * std::log(x) + y * std::log(y)) +
                            x * y * (l0 + l1 * d + l2 * d * d);
@@ -254,6 +254,58 @@ TEST(BinarySystem, DerivativesAndPotentialsAgreeWithTheEnergy) {
     }
   }
   EXPECT_GE(checked, 400);  // the loops above visited the states
+}
+
+// An interaction's constituents are taken alphabetically, whatever order a
+// parameter writes them in and whichever element the caller names first:
+// L(S,RE,NB;1) multiplies (x_NB - x_RE), in G and in T_C alike.  A species
+// goes by its own name: with ZNB for Nb, L(S,RE,ZNB;1) multiplies
+// (x_RE - x_NB).
+TEST(BinarySystem, InteractionsTakeTheirConstituentsAlphabetically) {
+  const auto database = [](const std::string& nb, const std::string& pair, const std::string& type) {
+    return "ELEMENT VA VACUUM 0 0 0 !\nELEMENT NB BCC_A2 1 0 0 !\nELEMENT RE HCP_A3 1 0 0 !\n"
+           "SPECIES ZNB NB1 !\nTYPE_DEFINITION & GES A_P_D S MAGNETIC -1 0.4 !\n"
+           "PHASE S %& 1 1 !\nCONSTITUENT S :" + nb + ",RE: !\n"
+           "PARAMETER G(S," + nb + ";0) 10 -1000; 6000 N !\nPARAMETER G(S,RE;0) 10 -3000; 6000 N !\n"
+           "PARAMETER TC(S," + nb + ";0) 10 400; 6000 N !\nPARAMETER BMAGN(S," + nb + ";0) 10 1; 6000 N !\n"
+           "PARAMETER " + type + "(S," + pair + ";1) 10 +8000; 6000 N !\n";
+  };
+  const double t = 200, r = 8.31451;
+  const double x_re = 0.3, x_nb = 0.7;
+  const double ideal = x_nb * -1000 + x_re * -3000 + r * t * (x_re * std::log(x_re) + x_nb * std::log(x_nb));
+  // The magnetic term of the fixture (p = 0.4, beta = x_NB, a negative T_C
+  // divided by the antiferromagnetic factor -1) at T_C > T.
+  const auto magnetic = [&](double tc) {
+    tc = std::fabs(tc);
+    EXPECT_GT(tc, t);
+    const double tau = t / tc, d = 518.0 / 1125 + 11692.0 / 15975 * (1 / 0.4 - 1);
+    const double f = 1 - (79 / (140 * 0.4) / tau +
+                          474.0 / 497 * (1 / 0.4 - 1) *
+                              (std::pow(tau, 3) / 6 + std::pow(tau, 9) / 135 + std::pow(tau, 15) / 600)) /
+                             d;
+    return r * t * std::log(1 + x_nb) * f;
+  };
+  const struct {
+    const char* nb;  // the name of Nb in the phase
+    const char* pair;
+    double sign;  // of L1 on (x_NB - x_RE)
+  } cases[] = {{"NB", "NB,RE", 1}, {"NB", "RE,NB", 1}, {"ZNB", "ZNB,RE", -1}, {"ZNB", "RE,ZNB", -1}};
+  for (const auto& c : cases) {
+    const std::string where = std::string(c.nb) + " " + c.pair;
+    const BinarySystem nb_re = load(database(c.nb, c.pair, "G"), "NB", "RE", {"S"});
+    const BinarySystem re_nb = load(database(c.nb, c.pair, "G"), "re", "nb", {"S"});
+    const PhaseAtTemperature p = nb_re.phases.at(0).at_temperature(t);
+    ASSERT_EQ(p.terms().rk.size(), 2u) << where;
+    EXPECT_DOUBLE_EQ(p.terms().rk[1], c.sign * 8000) << where;
+    EXPECT_DOUBLE_EQ(re_nb.phases.at(0).at_temperature(t).terms().rk[1], -c.sign * 8000) << where;
+    const double l1 = x_re * x_nb * c.sign * 8000 * (x_nb - x_re);
+    EXPECT_NEAR(g_at(nb_re, "S", t, x_re), ideal + l1 + magnetic(400 * x_nb), 1e-8) << where;
+    EXPECT_NEAR(g_at(re_nb, "S", t, x_nb), ideal + l1 + magnetic(400 * x_nb), 1e-8) << where;
+    const BinarySystem tc = load(database(c.nb, c.pair, "TC"), "RE", "NB", {"S"});
+    EXPECT_NEAR(g_at(tc, "S", t, x_nb), ideal + magnetic(400 * x_nb + x_re * x_nb * c.sign * 8000 * (x_nb - x_re)),
+                1e-8)
+        << where;
+  }
 }
 
 TEST(BinarySystem, MagneticTermOfPureNickel) {

@@ -90,6 +90,14 @@ class PhaseAtTemperature {
   // The coefficients at this temperature.  Only for solution phases.
   const SolutionTerms& terms() const { return terms_; }
 
+  // The compositions 0 < X(B) < 1, ascending, where G is not smooth: where
+  // T_C(X) = T (tau crosses 1 and d2G/dX2 jumps: the two branches of f meet
+  // with equal value and slope but not curvature), and where T_C or beta
+  // crosses zero (the magnetic part changes branch; at beta = 0, dG/dX
+  // jumps).  Between them G is analytic.  Empty without a magnetic term.
+  // Only for solution phases.
+  std::vector<double> knots() const;
+
  private:
   friend class BinaryPhase;
   bool compound_ = false;

@@ -1,6 +1,7 @@
 // A phase's Gibbs energy: the temperature-dependent terms evaluated once per
 // temperature (BinaryPhase::at_temperature), then G and its derivatives in
 // X(B) at that temperature (PhaseAtTemperature::at).
+#include <algorithm>
 #include <limits>
 
 #include "calphad/binary_system.hpp"
@@ -61,7 +62,78 @@ Value3 expand(double x, double y, double a, double b, const std::vector<double>&
   return v;
 }
 
+// The coefficients, lowest power first, of y*a + x*b + x*y*sum_n rk[n]*(y - x)^n - c
+// in powers of x (y = 1 - x).
+std::vector<double> power_form(double a, double b, const std::vector<double>& rk, double c) {
+  std::vector<double> p{a - c, b - a};
+  std::vector<double> d_power{1.0};  // (1 - 2x)^n
+  for (double l : rk) {
+    // x*y*(1 - 2x)^n = (x - x^2)*(1 - 2x)^n
+    if (p.size() < d_power.size() + 2) p.resize(d_power.size() + 2, 0.0);
+    for (std::size_t k = 0; k < d_power.size(); ++k) {
+      p[k + 1] = p[k + 1] + l * d_power[k];
+      p[k + 2] = p[k + 2] - l * d_power[k];
+    }
+    std::vector<double> next(d_power.size() + 1, 0.0);
+    for (std::size_t k = 0; k < d_power.size(); ++k) {
+      next[k] = next[k] + d_power[k];
+      next[k + 1] = next[k + 1] - 2.0 * d_power[k];
+    }
+    d_power = std::move(next);
+  }
+  while (p.size() > 1 && p.back() == 0.0) p.pop_back();
+  return p;
+}
+
+double horner(const std::vector<double>& p, double x) {
+  double v = 0.0;
+  for (std::size_t k = p.size(); k-- > 0;) v = v * x + p[k];
+  return v;
+}
+
+// The roots of the polynomial p in (lo, hi), ascending: the roots of its
+// derivative cut the interval into stretches where p is monotone, and each
+// stretch whose ends differ in sign holds one root, bisected to adjacent
+// doubles (a root exactly at a turning point is taken as it is).
+void roots_between(const std::vector<double>& p, double lo, double hi, std::vector<double>& out) {
+  if (p.size() <= 1) return;
+  std::vector<double> derivative;
+  for (std::size_t k = 1; k < p.size(); ++k) derivative.push_back(static_cast<double>(k) * p[k]);
+  std::vector<double> ends{lo};
+  roots_between(derivative, lo, hi, ends);
+  ends.push_back(hi);
+  for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
+    double a = ends[i], b = ends[i + 1];
+    const double fa = horner(p, a), fb = horner(p, b);
+    if (fa == 0.0 && i > 0) out.push_back(a);
+    if (!((fa < 0.0 && fb > 0.0) || (fa > 0.0 && fb < 0.0))) continue;
+    for (;;) {
+      const double m = a + 0.5 * (b - a);
+      if (!(m > a && m < b)) break;
+      const double fm = horner(p, m);
+      if (fm == 0.0) {
+        a = b = m;
+        break;
+      }
+      ((fm < 0.0) == (fa < 0.0) ? a : b) = m;
+    }
+    out.push_back(a);
+  }
+}
+
 }  // namespace
+
+std::vector<double> PhaseAtTemperature::knots() const {
+  std::vector<double> out;
+  if (compound_ || !has_magnetic_model_) return out;
+  // T_C/afm = T on the antiferromagnetic branch (T_C < 0).
+  const double tc_levels[] = {t_, t_ * magnetic_.afm, 0.0};
+  for (double level : tc_levels) roots_between(power_form(tc_a_, tc_b_, tc_rk_, level), 0.0, 1.0, out);
+  roots_between(power_form(beta_a_, beta_b_, beta_rk_, 0.0), 0.0, 1.0, out);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
 
 const std::string& BinaryPhase::name() const { return model_->name; }
 bool BinaryPhase::is_compound() const { return model_->compound; }

@@ -19,6 +19,7 @@ class CalphadPhases final : public PhasesAtTemperature {
   double compound_gibbs(std::size_t phase) const override {
     return phases_[phase].compound_gibbs();
   }
+  std::vector<double> knots(std::size_t phase) const override { return phases_[phase].knots(); }
 
  private:
   std::vector<calphad::PhaseAtTemperature> phases_;

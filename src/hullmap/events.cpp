@@ -1,6 +1,7 @@
 // The events between temperatures: where the assemblage changes, and its name.
 #include "hullmap/event_search.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -70,6 +71,35 @@ std::size_t spinodal_count(const TemperatureMap& map, std::size_t phase) {
   return n;
 }
 
+// How far region i of a map lies from every region of the same phase in
+// the other map (0 where one overlaps it): a region that appears or
+// vanishes is far from all of them, a region that only moved is not.  When
+// a phase has several regions, this tells which one changed.
+double region_novelty(const TemperatureMap& map, std::size_t i, std::size_t phase, const TemperatureMap& other) {
+  const auto [a, b] = region_extent(map, i);
+  const std::vector<std::size_t> regions = assemblage(other);
+  double nearest = INFINITY;
+  for (std::size_t j = 0; j < regions.size(); ++j) {
+    if (regions[j] != phase) continue;
+    const auto [c, d] = region_extent(other, j);
+    nearest = std::min(nearest, std::max({0.0, c - b, a - d}));
+  }
+  return nearest;
+}
+
+// The same for field i of a map against the other map's fields of the same
+// two phases, by their middles.
+double field_novelty(const TemperatureMap& map, std::size_t i, const TemperatureMap& other) {
+  const Field& f = map.fields[i];
+  const double middle = f.left.x + 0.5 * (f.right.x - f.left.x);
+  double nearest = INFINITY;
+  for (const Field& g : other.fields) {
+    if (g.left_phase != f.left_phase || g.right_phase != f.right_phase) continue;
+    nearest = std::min(nearest, std::fabs(g.left.x + 0.5 * (g.right.x - g.left.x) - middle));
+  }
+  return nearest;
+}
+
 // Says what changed between two temperatures lo < hi a bisection bracket
 // apart, whose assemblages differ.
 Event classify(const BinaryModel& model, const TemperatureMap& lo, const TemperatureMap& hi) {
@@ -82,36 +112,27 @@ Event classify(const BinaryModel& model, const TemperatureMap& lo, const Tempera
   const std::vector<std::size_t>& longer = more_above ? e.above : e.below;
   const std::vector<std::size_t>& shorter = more_above ? e.below : e.above;
   const TemperatureMap& long_map = more_above ? hi : lo;
+  const TemperatureMap& short_map = more_above ? lo : hi;
   const std::size_t n = longer.size();
 
   if (n == shorter.size() + 1) {
+    // The regions whose removal leaves the other side's assemblage; of a
+    // phase with several regions or gaps, the one that changed.
+    std::size_t gap = n, region = n;
+    double gap_novelty = -1.0, novelty = -1.0;
     for (std::size_t i = 0; i < n; ++i) {
       std::vector<std::size_t> without = longer;
       without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
       if (without != shorter) continue;
       const std::size_t phase = longer[i];
-      // A gap of this phase that opens or closes: its own concave stretch
-      // appears or vanishes, and its field is the new one.  The critical
-      // composition is where the stretch shrinks to a point: its middle,
-      // precise where the gap's own ends are lost in the rounding of the
-      // energies.
       const bool gap_changed = spinodal_count(lo, phase) != spinodal_count(hi, phase);
       if (gap_changed && i + 1 < n && longer[i + 1] == phase) {
-        const Field& f = long_map.fields[i];
-        const double middle = f.left.x + 0.5 * (f.right.x - f.left.x);
-        double x = middle;
-        double nearest = 2.0;
-        for (const TemperatureMap::Spinodal& sp : long_map.spinodals) {
-          const double centre = sp.left + 0.5 * (sp.right - sp.left);
-          if (sp.phase == phase && std::fabs(centre - middle) < nearest) {
-            nearest = std::fabs(centre - middle);
-            x = centre;
-          }
+        const double d = field_novelty(long_map, i, short_map);
+        if (d > gap_novelty) {
+          gap_novelty = d;
+          gap = i;
         }
-        e.kind = EventKind::critical;
-        e.phases = {phase};
-        e.compositions = {x};
-        return e;
+        continue;
       }
       if (gap_changed && i > 0 && longer[i - 1] == phase) continue;  // the same gap, seen from its right
       // At an end the removed region is the pure element's only when the
@@ -119,6 +140,39 @@ Event classify(const BinaryModel& model, const TemperatureMap& lo, const Tempera
       if ((i == 0 && longer[0] == shorter[0]) || (i + 1 == n && longer[n - 1] == shorter.back())) {
         continue;
       }
+      const double d = region_novelty(long_map, i, phase, short_map);
+      if (d > novelty) {
+        novelty = d;
+        region = i;
+      }
+    }
+    if (gap < n) {
+      const std::size_t i = gap;
+      const std::size_t phase = longer[i];
+      // A gap of this phase that opens or closes: its own concave stretch
+      // appears or vanishes, and its field is the new one.  The critical
+      // composition is where the stretch shrinks to a point: its middle,
+      // precise where the gap's own ends are lost in the rounding of the
+      // energies.
+      const Field& f = long_map.fields[i];
+      const double middle = f.left.x + 0.5 * (f.right.x - f.left.x);
+      double x = middle;
+      double nearest = 2.0;
+      for (const TemperatureMap::Spinodal& sp : long_map.spinodals) {
+        const double centre = sp.left + 0.5 * (sp.right - sp.left);
+        if (sp.phase == phase && std::fabs(centre - middle) < nearest) {
+          nearest = std::fabs(centre - middle);
+          x = centre;
+        }
+      }
+      e.kind = EventKind::critical;
+      e.phases = {phase};
+      e.compositions = {x};
+      return e;
+    }
+    if (region < n) {
+      const std::size_t i = region;
+      const std::size_t phase = longer[i];
       if (i == 0 || i + 1 == n) {
         e.kind = i == 0 ? EventKind::pure_A : EventKind::pure_B;
         const std::size_t other = i == 0 ? longer[1] : longer[n - 2];
@@ -156,18 +210,25 @@ Event classify(const BinaryModel& model, const TemperatureMap& lo, const Tempera
   } else if (n == shorter.size() + 2) {
     // A phase appears at one composition inside another's region: P becomes
     // P, Q, P.
+    // Of several such places, the one where the inner region is new.
+    std::size_t best = n;
+    double novelty = -1.0;
     for (std::size_t i = 0; i + 2 < n; ++i) {
-      if (longer[i] != longer[i + 2]) continue;
+      if (longer[i] != longer[i + 2] || longer[i + 1] == longer[i]) continue;
       std::vector<std::size_t> without = longer;
       without.erase(without.begin() + static_cast<std::ptrdiff_t>(i + 1),
                     without.begin() + static_cast<std::ptrdiff_t>(i + 3));
       if (without != shorter) continue;
-      const std::size_t outer = longer[i];
-      const std::size_t inner = longer[i + 1];
-      if (inner == outer) break;
-      const auto [x_lo, x_hi] = region_extent(long_map, i + 1);
+      const double d = region_novelty(long_map, i + 1, longer[i + 1], short_map);
+      if (d > novelty) {
+        novelty = d;
+        best = i;
+      }
+    }
+    if (best < n) {
+      const auto [x_lo, x_hi] = region_extent(long_map, best + 1);
       e.kind = EventKind::congruent;
-      e.phases = {outer, inner};
+      e.phases = {longer[best], longer[best + 1]};
       e.compositions = {x_lo + 0.5 * (x_hi - x_lo)};
       return e;
     }

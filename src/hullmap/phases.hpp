@@ -33,6 +33,14 @@ class PhasesAtTemperature {
   virtual GibbsPoint at(std::size_t phase, double x, double y) const = 0;
   // A compound's Gibbs energy (its composition is in PhaseInfo).
   virtual double compound_gibbs(std::size_t phase) const = 0;
+  // The compositions 0 < X < 1, ascending, where a solution phase's G is not
+  // analytic (its curvature or slope may jump there, as a magnetic term's
+  // does where T_C(X) = T); the mapper samples either side of each and
+  // never across.  None by default.
+  virtual std::vector<double> knots(std::size_t phase) const {
+    (void)phase;
+    return {};
+  }
 };
 
 struct PhaseInfo {

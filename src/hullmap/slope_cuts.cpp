@@ -7,7 +7,7 @@
 
 namespace alloy::hullmap::detail {
 
-void pair_cuts(const PhasesAtTemperature& set, const Solution& sa, const Solution& sb,
+void pair_cuts(const PhasesAtTemperature& set, const Grid& grid, const Solution& sa, const Solution& sb,
                std::vector<double>& cuts) {
   const std::vector<Knot>& ga = sa.grid;
   const std::vector<Knot>& gb = sb.grid;
@@ -40,7 +40,7 @@ void pair_cuts(const PhasesAtTemperature& set, const Solution& sa, const Solutio
     }
     cuts.push_back(e.a.p.dg);
   };
-  for (std::size_t i = FIRST_SAMPLE; i < LAST_SAMPLE; ++i) {
+  for (std::size_t i = FIRST_SAMPLE; i < grid.last_sample(); ++i) {
     const double f1 = d1(i);
     const double f2 = d1(i + 1);
     if (f1 == 0.0) {

@@ -13,7 +13,7 @@ namespace alloy::hullmap::detail {
 // root is a sign change between samples, or a pair of roots within a cell,
 // looked for where the cubic through the samples' values and derivatives
 // (d2G_a - d2G_b) turns back towards zero inside the cell.
-void pair_cuts(const PhasesAtTemperature& set, const Solution& sa, const Solution& sb,
+void pair_cuts(const PhasesAtTemperature& set, const Grid& grid, const Solution& sa, const Solution& sb,
                std::vector<double>& cuts);
 
 }  // namespace alloy::hullmap::detail

@@ -19,6 +19,7 @@ namespace {
 
 // Everything the mapper needs at one temperature.
 struct Setting {
+  Grid grid;
   std::vector<Solution> solutions;
   std::vector<Member> members;  // one per phase, in the model's order
   double far_lo = 0.0;
@@ -32,8 +33,17 @@ bool finite(const Knot& k) {
 
 Setting prepare(const BinaryModel& model, const PhasesAtTemperature& set, double rt) {
   const std::vector<PhaseInfo>& info = model.phases();
-  const std::vector<Composition>& grid = grid_compositions();
+  // One grid for every solution phase (the slope cuts compare phases sample
+  // by sample), with the knots of all of them.
+  std::vector<double> knots;
+  for (std::size_t p = 0; p < info.size(); ++p) {
+    if (info[p].compound) continue;
+    const std::vector<double> own = set.knots(p);
+    knots.insert(knots.end(), own.begin(), own.end());
+  }
   Setting s;
+  s.grid = sampling_grid(std::move(knots));
+  const std::vector<Composition>& grid = s.grid.points;
   for (std::size_t p = 0; p < info.size(); ++p) {
     Member m;
     m.phase = p;
@@ -61,7 +71,7 @@ Setting prepare(const BinaryModel& model, const PhasesAtTemperature& set, double
         return s;
       }
     }
-    find_concave(set, sol);
+    find_concave(set, s.grid, sol);
     // Convex pieces between the concave stretches.
     std::vector<Knot> bounds{sol.grid.front()};
     for (const auto& [left, right] : sol.concave) {
@@ -112,7 +122,7 @@ TemperatureMap map_at(const BinaryModel& model, const PhasesAtTemperature& set, 
   std::vector<double> cuts;
   for (std::size_t i = 0; i < s.solutions.size(); ++i) {
     for (std::size_t j = i + 1; j < s.solutions.size(); ++j) {
-      pair_cuts(set, s.solutions[i], s.solutions[j], cuts);
+      pair_cuts(set, s.grid, s.solutions[i], s.solutions[j], cuts);
     }
   }
   for (const Member& m : s.members) {

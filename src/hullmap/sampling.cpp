@@ -17,6 +17,10 @@ namespace {
 // order) the divided difference is k'''/6 itself.
 constexpr double CONCAVE_SAFETY = 4.0;
 
+// The least depth, J/mol, of a concave kink's bridge that is mapped as a gap:
+// the tolerance to which every tangent holds.
+constexpr double KINK_DEPTH = 1e-6;
+
 }  // namespace
 
 const std::vector<Composition>& grid_compositions() {
@@ -163,9 +167,12 @@ void find_concave(const PhasesAtTemperature& set, const Grid& grid, Solution& s)
     const Knot& right = g[i + 1];
     const bool right_negative = right.k < 0.0;
     if (grid.across[i]) {
-      // k may jump here, and a slope that falls across the knot is concave.
-      const double fall = right.p.dg - left.p.dg + 1e-14 * (std::fabs(left.p.dg) + std::fabs(right.p.dg));
-      if (!inside && (fall < 0.0 || right_negative)) {
+      // k may jump here, and a slope that falls across the knot by s is a
+      // concave kink, bridged by the hull about s^2/(8 d2G) below G: a
+      // stretch of its own where that exceeds KINK_DEPTH.
+      const double fall = left.p.dg - right.p.dg;
+      const bool kink = fall > 0.0 && fall * fall > 8.0 * KINK_DEPTH * std::max(left.p.d2g, right.p.d2g);
+      if (!inside && (kink || right_negative)) {
         ends.push_back(left);
         inside = true;
       }

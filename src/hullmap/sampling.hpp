@@ -32,7 +32,7 @@ const std::vector<Composition>& grid_compositions();
 // stretch between knots holds at least four samples (more are added evenly
 // in log-odds where the grid has fewer), so that the tests below have their
 // stencils on one smooth side.
-constexpr double KNOT_SIDE = 1e-9;
+constexpr double KNOT_SIDE = 1e-12;
 
 // The sampling grid at one temperature: the fixed grid above, and the
 // samples either side of the knots of every solution phase.

@@ -293,3 +293,39 @@ TEST(Database, NonFiniteEnergyIsAnErrorNamingThePhase) {
 }
 
 }  // namespace
+
+namespace {
+
+// A gap that only the magnetic term's knot opens (knot_gap.tdb): the
+// curvature jumps below zero right of X = T/1200 between 570.1483 and
+// 570.9895 K, and the gap, a few 1e-8 wide in X, lies inside one cell of the
+// sampling grid.  Without the knot the mapper sees a convex phase.  Across
+// so narrow a gap the rounding of G (4e-13 J/mol) makes the slope of the
+// chord uncertain by about 1e-5 J/mol, and the chemical potentials agree to
+// that.
+TEST(Database, GapThatOnlyAMagneticKnotOpens) {
+  const CalphadModel model = load("knot_gap.tdb", "A", "B");
+  const PhaseDiagram d = diagram(model, 569.5, 571.5, 0.5);
+  for (const TemperatureMap& row : d.rows) {
+    expect_identities(model, row, 2e-5);
+    const bool inside = row.temperature > 570.1483 && row.temperature < 570.9895;
+    ASSERT_EQ(row.fields.size(), inside ? 1u : 0u) << row.temperature;
+    if (!inside) continue;
+    const Field& f = row.fields[0];
+    const double knot = row.temperature / 1200;
+    EXPECT_LT(f.left.x, f.right.x);
+    EXPECT_NEAR(f.left.x, knot, 1e-6) << row.temperature;
+    EXPECT_LT(f.right.x - f.left.x, 0.01);
+    ASSERT_EQ(row.spinodals.size(), 1u);
+    EXPECT_NEAR(row.spinodals[0].left, knot, 1e-6);
+  }
+  ASSERT_EQ(d.events.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Event& e = d.events[i];
+    EXPECT_EQ(e.kind, EventKind::critical);
+    EXPECT_NEAR(e.temperature, i == 0 ? 570.1483 : 570.9895, 0.001);
+    EXPECT_NEAR(e.compositions.at(0), e.temperature / 1200, 1e-6);
+  }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "calphad/binary_system.hpp"
 
 #include <memory>
+#include <set>
 
 #include "calphad/builder.hpp"
 #include "tdb/reader.hpp"
@@ -53,18 +54,34 @@ bool Builder::select(const std::vector<std::string>& wanted, std::vector<const t
   return true;
 }
 
-// A parameter of a phase the file never declares, naming only the chosen
-// elements, would be lost without a word.
+bool Builder::ignored_type(const tdb::Parameter& p) {
+  static const std::set<std::string> types{"MQ",  "MF",  "DQ",   "DF",   "V0",   "VA",   "VB", "VC",
+                                           "VK",  "VS",  "VL",   "RHO",  "VISC", "ELRS", "THCD"};
+  if (types.count(p.type) == 0) return false;
+  if (ignored_types_.insert(p.type).second) {
+    warn(p.line, "parameters of type " + p.type + " carry no Gibbs energy: ignored (PARAMETER " + p.text + " and all others)");
+  }
+  return true;
+}
+
+// A parameter of a phase the file never declares (or whose PHASE line is
+// commented out), naming only the chosen elements, is skipped, as the
+// field's other readers skip it; the models of the declared phases do not
+// change.  It gets a warning, once per phase.
 bool Builder::check_orphan_parameters() {
+  std::set<std::string> warned;
   for (const tdb::Parameter& p : db_.parameters) {
-    if (declared_phases_.count(p.phase) != 0) continue;
+    if (declared_phases_.count(p.phase) != 0 || warned.count(p.phase) != 0) continue;
     bool within = true;
     for (const auto& sub : p.constituents) {
       for (const std::string& c : sub) {
         if (c != "*" && c != "VA" && c != a_ && c != b_) within = false;
       }
     }
-    if (within) return fail(p.line, "PARAMETER " + p.text + ": phase " + p.phase + " is not declared");
+    if (within && !ignored_type(p)) {
+      warn(p.line, "PARAMETER " + p.text + ": phase " + p.phase + " is not declared: its parameters are skipped");
+      warned.insert(p.phase);
+    }
   }
   return true;
 }
@@ -114,6 +131,7 @@ bool load_binary_system(const std::string& tdb_text, const std::string& file_nam
   if (!builder.select(phases, chosen)) return false;
   if (!builder.check_orphan_parameters()) return false;
   BinarySystem system;
+  for (const tdb::Warning& w : db.warnings) system.warnings.push_back(file_name + ":" + std::to_string(w.line) + ": " + w.text);
   system.element_a = a->written;
   system.element_b = b->written;
   for (const tdb::Phase* phase : chosen) {
@@ -121,6 +139,7 @@ bool load_binary_system(const std::string& tdb_text, const std::string& file_nam
     if (!builder.build(*phase, *model)) return false;
     system.phases.emplace_back(std::move(model));
   }
+  system.warnings.insert(system.warnings.end(), builder.warnings.begin(), builder.warnings.end());
   out = std::move(system);
   return true;
 }

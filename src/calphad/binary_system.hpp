@@ -144,6 +144,12 @@ class BinaryPhase {
 struct BinarySystem {
   std::string element_a, element_b;  // as written in the database; X is the mole fraction of element_b
   std::vector<BinaryPhase> phases;   // in database order
+  // What was assumed where the file strays from the usual form or holds what
+  // the model has no use for, one line each, "FILE:LINE: what" (a command
+  // the end of the file ends, a parameter of a phase or constituent the file
+  // does not declare, skipped; a parameter type that carries no Gibbs
+  // energy, ignored, once per type).
+  std::vector<std::string> warnings;
 };
 
 // Reads a TDB text (file_name is for messages: errors in the file read

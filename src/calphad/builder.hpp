@@ -31,12 +31,20 @@ class Builder {
   bool select(const std::vector<std::string>& wanted, std::vector<const tdb::Phase*>& chosen);
   bool build(const tdb::Phase& phase, PhaseModel& model);
   bool check_orphan_parameters();
+  // Filled as the phases are built; see BinarySystem::warnings.
+  std::vector<std::string> warnings;
 
  private:
   bool fail(int line, const std::string& reason) {
     error_ = db_.file_name + ":" + std::to_string(line) + ": " + reason;
     return false;
   }
+  void warn(int line, const std::string& what) {
+    warnings.push_back(db_.file_name + ":" + std::to_string(line) + ": " + what);
+  }
+  // Parameter types that carry no Gibbs energy (mobilities, volumes,
+  // physical properties): ignored, with one warning per type.
+  bool ignored_type(const tdb::Parameter& p);
   bool refuse(const tdb::Phase& phase, const std::string& what) {
     return fail(phase.line, "phase " + phase.written + ": " + what +
                                 " is not supported; leave the phase out with --phases");
@@ -57,6 +65,7 @@ class Builder {
   std::map<std::string, int> function_index_;
   std::set<std::string> declared_phases_;
   std::map<std::string, std::vector<const tdb::TypeDefinition*>> amendments_;
+  std::set<std::string> ignored_types_;
 };
 
 }  // namespace alloy::calphad::detail

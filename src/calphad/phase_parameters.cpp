@@ -15,7 +15,7 @@ bool Builder::parameters(const tdb::Phase& phase, const Restriction& r, int mixi
   std::vector<Seen> seen;
   bool has_magnetic_parameters = false;
   for (const tdb::Parameter& p : db_.parameters) {
-    if (p.phase != phase.name) continue;
+    if (p.phase != phase.name || ignored_type(p)) continue;
     const std::string label = "PARAMETER " + p.text;
     const std::string where = " (" + label + " at line " + std::to_string(p.line) + ")";
     if (p.constituents.size() != n) {
@@ -23,14 +23,18 @@ bool Builder::parameters(const tdb::Phase& phase, const Restriction& r, int mixi
                               phase.written + " has " + std::to_string(n));
     }
     bool relevant = true;
-    for (std::size_t s = 0; s < n; ++s) {
+    for (std::size_t s = 0; s < n && relevant; ++s) {
       std::set<std::string> distinct;
       for (const std::string& c : p.constituents[s]) {
         if (c == "*") continue;
         const std::vector<std::string>& declared = phase.constituents[s];
         if (std::find(declared.begin(), declared.end(), c) == declared.end()) {
-          return fail(p.line, label + ": " + c + " is not a constituent of sublattice " + std::to_string(s + 1) +
-                                  " of phase " + phase.written);
+          // Skipped, as the field's other readers skip it: the phase's model
+          // is what its CONSTITUENT line declares.
+          warn(p.line, label + ": " + c + " is not a constituent of sublattice " + std::to_string(s + 1) +
+                           " of phase " + phase.written + ": skipped");
+          relevant = false;
+          break;
         }
         if (!distinct.insert(c).second) return fail(p.line, label + ": " + c + " is named twice");
         const Kind k = classifier_.classify(c).kind;
@@ -78,8 +82,9 @@ bool Builder::parameters(const tdb::Phase& phase, const Restriction& r, int mixi
     if (!interaction && p.order != 0) {
       return refuse(phase, "order " + std::to_string(p.order) + " on an end member (" + label + ")");
     }
-    const std::string key = (p.type == "L" ? std::string("G") : p.type) + "/" +
-          (interaction ? "L" + std::to_string(p.order) : "end" + std::to_string(mixing < 0 ? 2 : first));
+    std::string key = p.type == "L" ? std::string("G") : p.type;
+    key += interaction ? "/L" : "/end";
+    key += std::to_string(interaction ? p.order : (mixing < 0 ? 2 : first));
     for (const Seen& s : seen) {
       if (s.what == key) {
         return fail(p.line, label + " is given again (first at line " + std::to_string(s.line) + ")");

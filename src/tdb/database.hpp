@@ -73,8 +73,15 @@ struct TypeDefinition {
   int line = 0;
 };
 
+// Something the reader assumed where a file strays from the usual form.
+struct Warning {
+  int line = 0;
+  std::string text;
+};
+
 struct Database {
   std::string file_name;  // for messages
+  std::vector<Warning> warnings;  // in the order of the file
   std::vector<Element> elements;
   std::vector<Species> species;
   std::vector<Function> functions;

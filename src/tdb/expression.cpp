@@ -80,12 +80,15 @@ std::size_t scan_number(std::string_view text, std::size_t pos, double& value, b
   }
   if (digits == 0) return 0;
   std::size_t end = i;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+  bool fortran = false;  // 1.0D-5, an exponent written with D
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    fortran = text[i] == 'D' || text[i] == 'd';
     std::size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
     std::size_t exp_digits = 0;
     while (j < text.size() && is_digit(text[j])) ++j, ++exp_digits;
     if (exp_digits > 0) end = j;
+    if (exp_digits == 0) fortran = false;
   } else if (i + 2 < text.size() && (text[i] == '+' || text[i] == '-') && text[i + 1] == '0' &&
              is_digit(text[i + 2])) {
     // 8.89059+01: a sign and a zero-led digit string straight after the
@@ -95,7 +98,9 @@ std::size_t scan_number(std::string_view text, std::size_t pos, double& value, b
     while (j < text.size() && is_digit(text[j])) ++j;
     if (j >= text.size() || (text[j] != '.' && text[j] != 'E' && text[j] != 'e')) missing_e = true;
   }
-  value = c_strtod(std::string(text.substr(pos, end - pos)));
+  std::string digits_text(text.substr(pos, end - pos));
+  if (fortran) digits_text[i - pos] = 'E';
+  value = c_strtod(digits_text);
   return end - pos;
 }
 

@@ -64,7 +64,13 @@ bool abbreviates(std::string_view word, std::string_view keyword) {
   }
 }
 
-std::vector<const Keyword*> matching_commands(std::string_view word) {
+std::vector<const Keyword*> matching_commands(std::string_view written) {
+  // Another dialect joins the parts of a command word with hyphens
+  // (TYPE-DEF, TEMP-LIM).
+  std::string word(written);
+  for (char& c : word) {
+    if (c == '-') c = '_';
+  }
   std::vector<const Keyword*> found;
   for (const Keyword& k : COMMANDS) {
     if (upper_string(word) == k.name) return {&k};
@@ -82,7 +88,7 @@ bool find_swallowed_command(const RawCommand& command, std::string_view& word, i
     std::size_t j = i + 1;
     while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r')) ++j;
     std::size_t k = j;
-    while (k < text.size() && (is_letter(text[k]) || text[k] == '_')) ++k;
+    while (k < text.size() && (is_letter(text[k]) || text[k] == '_' || text[k] == '-')) ++k;
     if (k > j && (k == text.size() || is_blank(text[k])) && starts_structural_command(text.substr(j, k - j))) {
       word = text.substr(j, k - j);
       return true;

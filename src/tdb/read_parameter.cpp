@@ -16,9 +16,21 @@ bool Reader::read_parameter(Cursor& cursor, const RawCommand& command) {
   if (open == std::string_view::npos || close == std::string_view::npos) {
     return fail(command.line, "PARAMETER " + printable(cursor.word()) + ": expected TYPE(PHASE,CONSTITUENTS;ORDER)");
   }
+  // Blanks between two constituents separate them, as another dialect writes.
   std::string designator;
+  bool blank = false;
+  const auto name_char = [](char c) { return is_letter(c) || is_digit(c) || c == '_' || c == '%' || c == '*'; };
   for (std::size_t i = start; i <= close; ++i) {
-    if (!is_blank(text[i])) designator += text[i];
+    if (is_blank(text[i])) {
+      blank = true;
+      continue;
+    }
+    if (blank && !designator.empty() && designator.find(',') != std::string::npos && name_char(designator.back()) &&
+        name_char(text[i])) {
+      designator += ',';
+    }
+    blank = false;
+    designator += text[i];
   }
   const std::string label = "PARAMETER " + printable(designator);
   const std::string_view type = std::string_view(designator).substr(0, designator.find('('));
@@ -37,6 +49,8 @@ bool Reader::read_parameter(Cursor& cursor, const RawCommand& command) {
   }
   p.phase = upper_string(inside.substr(0, comma));
   strip_phase_suffix(p.phase);
+  // A mobility names the phase and its species: MQ(FCC_A1&FE,...).
+  if (const std::size_t amp = p.phase.find('&'); amp != std::string::npos && amp > 0) p.phase.resize(amp);
   std::string_view array = inside.substr(comma + 1);
   const std::size_t semicolon = array.find(';');
   if (semicolon != std::string_view::npos) {

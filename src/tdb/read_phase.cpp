@@ -107,6 +107,8 @@ bool Reader::read_constituent(Cursor& cursor, const RawCommand& command) {
       continue;
     }
     if (cursor.pos() >= cursor.text().size()) return unended();
+    // Constituents separated by blanks alone, as another dialect writes them.
+    if (!item.empty() && (is_letter(cursor.peek()) || is_digit(cursor.peek()))) continue;
     return fail(cursor.line(), label + ": ',' or ':' expected after " + printable(item) + " ('!' missing?)");
   }
   std::string phase = upper_string(name);

@@ -6,7 +6,14 @@ namespace alloy::tdb::detail {
 
 bool Reader::read_type_definition(Cursor& cursor, const RawCommand& command) {
   if (!check_not_swallowing(command, "TYPE_DEFINITION")) return false;
-  const std::vector<std::string_view> w = words(cursor);
+  std::vector<std::string_view> w = words(cursor);
+  if (!w.empty() && w.back().size() > 1 && w.back().back() == ',') {
+    w.back().remove_suffix(1);
+    warn(command.line, "TYPE_DEFINITION: the ',' before '!' taken as nothing");
+  } else if (w.size() > 1 && w.back() == ",") {
+    w.pop_back();
+    warn(command.line, "TYPE_DEFINITION: the ',' before '!' taken as nothing");
+  }
   if (w.empty() || w[0].size() != 1) {
     return fail(command.line, "TYPE_DEFINITION needs a one-character type code");
   }

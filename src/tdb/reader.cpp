@@ -34,6 +34,10 @@ bool Reader::run(std::string_view text) {
     Cursor cursor(command.text, command.line);
     const std::string_view first = cursor.word();
     const std::vector<const Keyword*> found = matching_commands(first);
+    if (found.empty() && n > 0 && !first.empty() && !is_letter(first[0])) {
+      return fail(command.line, "stray '" + printable(first.substr(0, 1)) + "' after the '!' that ends the command of line " +
+                                    std::to_string(commands[n - 1].line));
+    }
     if (found.empty()) return fail(command.line, "unknown command " + printable(first));
     if (found.size() > 1) {
       std::string names;
@@ -46,7 +50,7 @@ bool Reader::run(std::string_view text) {
           !check_not_swallowing(command, upper_string(first))) {
         return false;
       }
-      return fail(command.line, std::string(found[0]->name) + " is not ended by '!'");
+      warn(command.line, std::string(found[0]->name) + " is not ended by '!': taken to end with the file");
     }
     bool ok = true;
     switch (found[0]->command) {

@@ -27,6 +27,7 @@ class Reader {
     error_ = file_ + ":" + std::to_string(line) + ": " + reason;
     return false;
   }
+  void warn(int line, const std::string& text) { db_.warnings.push_back({line, text}); }
   // Fails when `command` swallowed the next one (see find_swallowed_command).
   bool check_not_swallowing(const RawCommand& command, const std::string& label);
   // Records that `name` is item number `items.size()` (about to be added);

@@ -378,8 +378,8 @@ TEST(BinarySystem, RefusesModelsOutsideItsClassNamingThePhase) {
        "t.tdb:8: phase S: the magnetic model with antiferromagnetic factor 0 and p = 0.28 (TYPE_DEFINITION at line "
        "7) is not supported; leave the phase out with --phases"},
       {"PHASE S % 1 1 !\nCONSTITUENT S :A,B: !\nPARAMETER G(S,A;0) 298.15 0; 6000 N !\n"
-       "PARAMETER G(S,B;0) 298.15 0; 6000 N !\nPARAMETER V0(S,A;0) 298.15 1E-5; 6000 N !\n",
-       "t.tdb:7: phase S: the parameter type V0 (PARAMETER V0(S,A;0) at line 11) is not supported; leave the phase "
+       "PARAMETER G(S,B;0) 298.15 0; 6000 N !\nPARAMETER NT(S,A;0) 298.15 100; 6000 N !\n",
+       "t.tdb:7: phase S: the parameter type NT (PARAMETER NT(S,A;0) at line 11) is not supported; leave the phase "
        "out with --phases"},
       {"PHASE S % 1 1 !\nCONSTITUENT S :A,B: !\nPARAMETER G(S,A;0) 298.15 0; 6000 N !\n"
        "PARAMETER G(S,B;0) 298.15 0; 6000 N !\nPARAMETER TC(S,A;0) 298.15 100; 6000 N !\n",
@@ -411,18 +411,12 @@ TEST(BinarySystem, ReportsInconsistentDatabasesAtTheLine) {
       {"FUNCTION F1 298.15 +F2#; 6000 N !\nFUNCTION F2 298.15 +1; 600 Y +F1#; 6000 N !\nPHASE S % 1 1 !\n"
        "CONSTITUENT S :A,B: !\nPARAMETER G(S,A;0) 298.15 F1; 6000 N !\nPARAMETER G(S,B;0) 298.15 0; 6000 N !\n",
        "t.tdb:7: function F1 refers to itself through F2"},
-      {"PHASE S % 2 1 1 !\nCONSTITUENT S :A,B:VA: !\nPARAMETER G(S,A:VA;0) 298.15 0; 6000 N !\n"
-       "PARAMETER G(S,C:VA;0) 298.15 0; 6000 N !\n",
-       "t.tdb:10: PARAMETER G(S,C:VA;0): C is not a constituent of sublattice 1 of phase S"},
       {"PHASE S % 2 1 1 !\nCONSTITUENT S :A,B:VA: !\nPARAMETER G(S,A;0) 298.15 0; 6000 N !\n",
        "t.tdb:9: PARAMETER G(S,A;0): 1 sublattices, phase S has 2"},
       {"PHASE S % 1 1 !\nCONSTITUENT S :A,B: !\nPARAMETER G(S,A;0) 298.15 0; 6000 N !\n"
        "PARAMETER G(S,B;0) 298.15 0; 6000 N !\nPARAMETER L(S,B,A;0) 298.15 0; 6000 N !\n"
        "PARAMETER G(S,A,B;0) 298.15 0; 6000 N !\n",
        "t.tdb:12: PARAMETER G(S,A,B;0) is given again (first at line 11)"},
-      {"PHASE S % 1 1 !\nCONSTITUENT S :A,B: !\nPARAMETER G(S,A;0) 298.15 0; 6000 N !\n"
-       "PARAMETER G(S,B;0) 298.15 0; 6000 N !\nPARAMETER G(LIQUD,A,B;0) 298.15 0; 6000 N !\n",
-       "t.tdb:11: PARAMETER G(LIQUD,A,B;0): phase LIQUD is not declared"},
       {"PHASE S % 1 1 !\nCONSTITUENT S :A,B,D: !\n", "t.tdb:8: phase S: constituent D is neither an element nor a species"},
       {"PHASE S % 2 1 1 !\nCONSTITUENT S :A,B: !\n", "t.tdb:8: CONSTITUENT S: 1 sublattices, PHASE S declares 2"},
       {"PHASE S % 1 1 !\n", "t.tdb: no phase can hold A or B"},
@@ -447,6 +441,64 @@ TEST(BinarySystem, ReportsInconsistentDatabasesAtTheLine) {
   // Parse errors come first, with the file and line.
   EXPECT_EQ(load_error(one + "FUNCTION F 298.15 +1.0+02; 6000 N !\n", "A", "B"),
             "t.tdb:10: FUNCTION F: number 1.0+02 has an exponent without E (write 1.0E+02)");
+}
+
+// The dialects and slips of files as their authors write them: each read
+// as the field's other readers read it, with at most one warning line naming
+// the file, the line and what was assumed; the energies those of the plain
+// form.  What would change a model silently stays an error.
+TEST(BinarySystem, ReadsDialectsAndSlipsWithAWarning) {
+  const std::string plain =
+      "ELEMENT VA VACUUM 0 0 0 !\nELEMENT A FCC_A1 1 0 0 !\nELEMENT B FCC_A1 1 0 0 !\n"
+      "TYPE_DEFINITION & GES A_P_D S MAGNETIC -1 0.4 !\nPHASE S %& 1 1 !\nCONSTITUENT S :A,B: !\n"
+      "PARAMETER G(S,A;0) 298.15 -1000-2*T; 6000 N !\nPARAMETER G(S,B;0) 298.15 -3000; 6000 N !\n"
+      "PARAMETER G(S,A,B;0) 298.15 1.0E+4; 6000 N !\nPARAMETER TC(S,B;0) 298.15 800; 6000 N !\n"
+      "PARAMETER BMAGN(S,B;0) 298.15 1.5; 6000 N !\n";
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string s = plain;
+    const std::size_t at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return s.replace(at, from.size(), to);
+  };
+  struct Case {
+    std::string text;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {replaced("TYPE_DEFINITION", "TYPE-DEF"), {}},
+      {replaced("CONSTITUENT S :A,B:", "CONSTITUENT S :A B:"), {}},
+      {replaced("G(S,A,B;0)", "G(S,A B;0)"), {}},
+      {replaced("1.0E+4", "1.0D+4"), {}},
+      {replaced("0.4 !", "0.4, !"), {"t.tdb:4: TYPE_DEFINITION: the ',' before '!' taken as nothing"}},
+      {replaced("BMAGN(S,B;0) 298.15 1.5; 6000 N !\n", "BMAGN(S,B;0) 298.15 1.5; 6000 N\n"),
+       {"t.tdb:11: PARAMETER is not ended by '!': taken to end with the file"}},
+      {plain + "PARAMETER G(BCC,A;0) 298.15 -99999; 6000 N !\nPARAMETER G(BCC,B;0) 298.15 0; 6000 N !\n",
+       {"t.tdb:12: PARAMETER G(BCC,A;0): phase BCC is not declared: its parameters are skipped"}},
+      {plain + "PARAMETER G(S,C;0) 298.15 -99999; 6000 N !\n",
+       {"t.tdb:12: PARAMETER G(S,C;0): C is not a constituent of sublattice 1 of phase S: skipped"}},
+      {plain + "PARAMETER MQ(S&A,A;0) 298.15 -99999; 6000 N !\nPARAMETER MQ(S&B,A;0) 298.15 1; 6000 N !\n"
+               "PARAMETER V0(S,A;0) 298.15 1E-5; 6000 N !\n",
+       {"t.tdb:12: parameters of type MQ carry no Gibbs energy: ignored (PARAMETER MQ(S&A,A;0) and all others)",
+        "t.tdb:14: parameters of type V0 carry no Gibbs energy: ignored (PARAMETER V0(S,A;0) and all others)"}},
+      {replaced("PHASE S %&", "phase s %&"), {}},
+  };
+  const BinarySystem reference = load(plain, "A", "B");
+  for (const Case& c : cases) {
+    const BinarySystem s = load(c.text, "a", "B");
+    EXPECT_EQ(s.warnings, c.warnings) << c.text;
+    for (double t : {400.0, 900.0}) {
+      for (double x : {0.2, 0.7}) {
+        ASSERT_EQ(s.phases.size(), 1u) << c.text;
+        EXPECT_EQ(s.phases[0].at_temperature(t).at(x, 1 - x).g, g_at(reference, "S", t, x)) << c.text;
+      }
+    }
+  }
+  // Still errors: a '!' missing in the middle, and a stray character after
+  // one, pointed at.
+  EXPECT_EQ(load_error(replaced("6000 N !\nPARAMETER TC", "6000 N\nPARAMETER TC"), "A", "B"),
+            "t.tdb:10: PARAMETER starts inside PARAMETER G(S,A,B;0) (line 9): '!' missing before it");
+  EXPECT_EQ(load_error(replaced("800; 6000 N !", "800; 6000 N !\""), "A", "B"),
+            "t.tdb:10: stray '\"' after the '!' that ends the command of line 10");
 }
 
 TEST(BinarySystem, CoversOnlyWhereEveryNeededFunctionIsDefined) {

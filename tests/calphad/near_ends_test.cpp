@@ -50,6 +50,7 @@ const std::vector<System>& systems() {
       {"al_zn.tdb", "AL", "ZN", {}},
       {"al_zr.tdb", "AL", "ZR", {}},
       {"cu_ni.tdb", "CU", "NI", {}},
+      {"knot_gap.tdb", "A", "B", {}},
       {"pb_sn.tdb", "PB", "SN", {}},
   };
   return all;
@@ -108,8 +109,8 @@ TEST(NearPureEnds, EveryPhaseFiniteOverTheWholeLogOddsRange) {
     }
   }
   // The fcc of Cu-Ni, and of Cu-Ni and Ag-Ni out of Ag-Cu-Ni: T_C goes to
-  // zero at the Cu and the Ag end.
-  EXPECT_EQ(magnetic_phases, 3);
+  // zero at the Cu and the Ag end; and knot_gap's, at its A end.
+  EXPECT_EQ(magnetic_phases, 4);
 }
 
 // The magnetic function written in u = T_C/T (used where T_C is too small for

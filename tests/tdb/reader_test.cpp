@@ -106,10 +106,6 @@ TEST(ReadDatabase, ReportsEachMalformedCommandWithItsFileAndLine) {
     const char* error;
   };
   const Case cases[] = {
-      {"ELEMENT PB FCC_A1 207.2 6878.5 64.785",  //
-       "t.tdb:1: ELEMENT is not ended by '!'"},
-      {"$ header\n\nPHASE LIQUID % 1 1.0 !\nPARAMETER G(LIQUID,PB;0) 298.15\n  +1; 6000 N",
-       "t.tdb:4: PARAMETER is not ended by '!'"},
       // A missing '!' that would let a parameter swallow the next command.
       {"FUNCTION F 298.15 +1; 6000 N\nPARAMETER G(LIQUID,PB;0) 298.15 +F#; 6000 N !",
        "t.tdb:2: PARAMETER starts inside FUNCTION F (line 1): '!' missing before it"},

@@ -103,6 +103,7 @@ int run_database(const DatabaseRun& run, const char* program) {
   if (!calphad::load_binary_system(text, shown, names.element_a, names.element_b, phases, system, error)) {
     return fail(error);
   }
+  for (const std::string& warning : system.warnings) tools::report(std::cerr, program, "warning: " + warning);
   // The elements as the database writes them.
   names.element_a = system.element_a;
   names.element_b = system.element_b;

@@ -41,6 +41,8 @@ bool Reader::read_parameter(Cursor& cursor, const RawCommand& command) {
     }
   }
   p.type = upper_string(type);
+  // A mobility may name its species after the type: MQ&FE(FCC_A1,...).
+  if (const std::size_t amp = p.type.find('&'); amp != std::string::npos && amp > 0) p.type.resize(amp);
   std::string_view inside = std::string_view(designator).substr(type.size() + 1);
   inside.remove_suffix(1);  // ')'
   const std::size_t comma = inside.find(',');

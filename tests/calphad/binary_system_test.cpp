@@ -476,7 +476,7 @@ TEST(BinarySystem, ReadsDialectsAndSlipsWithAWarning) {
        {"t.tdb:12: PARAMETER G(BCC,A;0): phase BCC is not declared: its parameters are skipped"}},
       {plain + "PARAMETER G(S,C;0) 298.15 -99999; 6000 N !\n",
        {"t.tdb:12: PARAMETER G(S,C;0): C is not a constituent of sublattice 1 of phase S: skipped"}},
-      {plain + "PARAMETER MQ(S&A,A;0) 298.15 -99999; 6000 N !\nPARAMETER MQ(S&B,A;0) 298.15 1; 6000 N !\n"
+      {plain + "PARAMETER MQ(S&A,A;0) 298.15 -99999; 6000 N !\nPARAMETER MQ&B(S,A;0) 298.15 1; 6000 N !\n"
                "PARAMETER V0(S,A;0) 298.15 1E-5; 6000 N !\n",
        {"t.tdb:12: parameters of type MQ carry no Gibbs energy: ignored (PARAMETER MQ(S&A,A;0) and all others)",
         "t.tdb:14: parameters of type V0 carry no Gibbs energy: ignored (PARAMETER V0(S,A;0) and all others)"}},

@@ -137,7 +137,9 @@ TEST_F(DatabaseProgram, RefusalsNameTheOptionOrFileAndLeaveNoTable) {
   copy_fixture("pb_sn.tdb");
   copy_fixture("ag_cu_ni.tdb");
   copy_fixture("al_zr.tdb");
-  write("broken.tdb", "ELEMENT PB FCC_A1 207.2 0 0 !\nELEMENT SN BCT_A5 118.71 0 0 !\nFUNCTION F 298.15 +1; 600 N\n");
+  // A '!' missing in the middle of the file: the next command would be swallowed.
+  write("broken.tdb", "ELEMENT PB FCC_A1 207.2 0 0 !\nELEMENT SN BCT_A5 118.71 0 0 !\nFUNCTION F 298.15 +1; 600 N\n"
+                      "FUNCTION G 298.15 +2; 600 N !\n");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -169,7 +171,8 @@ TEST_F(DatabaseProgram, RefusalsNameTheOptionOrFileAndLeaveNoTable) {
            {with({"--gx-at", "500", "--to", "600"}), 2, "--to excludes --gx-at (see --help)"},
            {{"--components", "PB,SN"}, 2, "--components requires --tdb (see --help)"},
            {{"--tdb", "pb_sn.tdb"}, 2, "--tdb requires --components (see --help)"},
-           {{"--tdb", "broken.tdb", "--components", "PB,SN"}, 1, "broken.tdb:3: "},
+           {{"--tdb", "broken.tdb", "--components", "PB,SN"}, 1,
+            "broken.tdb:4: FUNCTION starts inside FUNCTION F (line 3): '!' missing before it"},
            {{"--tdb", "ag_cu_ni.tdb", "--components", "CU,NI"}, 1,
             "ag_cu_ni.tdb:77: phase NI3_ORDERED: the order-disorder part DIS_PART (TYPE_DEFINITION O at line "
             "45) is not supported; leave the phase out with --phases"},
@@ -189,6 +192,16 @@ TEST_F(DatabaseProgram, RefusalsNameTheOptionOrFileAndLeaveNoTable) {
     EXPECT_FALSE(exists("PhaseDiagram.txt"));
     EXPECT_FALSE(exists("GX.txt"));
   }
+  // A slip the field's readers accept (the end of the file ends the last
+  // command) is one warning line, and the run goes on.
+  const std::string pb_sn = read_file(path("pb_sn.tdb"));
+  write("slip.tdb", pb_sn + "REFERENCE_FILE\n");
+  const Outcome slip = run({"--tdb", "slip.tdb", "--components", "PB,SN", "--gx-at", "500"});
+  EXPECT_EQ(slip.status, 0);
+  EXPECT_EQ(slip.err, "binary-alloy-diagram: warning: slip.tdb:" +
+                          std::to_string(lines_of(pb_sn).size() + 1) +
+                          ": REFERENCE_FILE is not ended by '!': taken to end with the file\n");
+  EXPECT_TRUE(exists("GX.txt"));
   // --params and --tdb are two models: one run takes one.
   write("Input_Values.txt", "0 0 0 0 0 0 0 0 0 0\n");
   const Outcome both = run(with({"--params", "Input_Values.txt"}));

@@ -17,9 +17,13 @@ namespace {
 // order) the divided difference is k'''/6 itself.
 constexpr double CONCAVE_SAFETY = 4.0;
 
-// The least depth, J/mol, of a concave kink's bridge that is mapped as a gap:
-// the tolerance to which every tangent holds.
-constexpr double KINK_DEPTH = 1e-6;
+// The least depth, J/mol, of a concave kink's bridge that is mapped as a gap.
+// The magnetic term's kink where beta crosses zero is concave; in the
+// assessments it lies where T_C is far below T, and its bridge is a few
+// 1e-6 J/mol deep and 1e-5 wide or less (Cr-Fe's bcc at X(Fe) = 0.0072:
+// 2.4e-6 J/mol, 4e-6 wide), which no engine that minimises on a grid
+// resolves and no diagram shows.  A deeper one is a gap of its own.
+constexpr double KINK_DEPTH = 1e-3;
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "calc/tangent_check.hpp"
 
 #include <cmath>
-#include <vector>
 
 #include "calc/format.hpp"
 #include "calc/single_temperature.hpp"
@@ -13,64 +12,146 @@ namespace {
 // X from its log-odds u.
 double composition_of(double u) { return u < 0.0 ? std::exp(u) / (1.0 + std::exp(u)) : 1.0 / (1.0 + std::exp(-u)); }
 
-double log_odds_of(double x) { return std::log(x / (1.0 - x)); }
+// How far the searches go: |u| <= FAR (X = e^-700 is still a normal double,
+// and 1 - X rounds to 1 long before), reached from |u| = 1 in 10 doublings.
+constexpr double FAR = 700.0;
+constexpr int MAX_BRACKET_STEPS = 16;
+constexpr int MAX_BISECTION_STEPS = 200;
 
-// The lowest point of G - line on the increasing piece (lo, hi) of dG/dX in
-// log-odds, if dG/dX crosses the slope a there: the root by bisection.
-// lo or hi may be infinite (the outer pieces).  Returns false when the piece
-// holds no root.
-bool root_on_increasing_piece(const ModelParameters& p, Phase phase, double t, double a, double lo, double hi,
-                              double& x_root) {
+// The spinodal of a phase with L > 2RT: X(1-X) = RT/(2L), at u = +-u_edge
+// with u_edge = ln((1 + s)/(1 - s)), s = sqrt(1 - 2RT/L).  Written as
+// 2 ln(1 + s) - ln(2RT/L), which loses no digits when the spinodal reaches
+// close to X = 0 and X = 1.  Infinite when 2RT/L underflows.
+double spinodal_log_odds(double l, double rt) {
+  const double q = 2.0 * rt / l;
+  const double s = std::sqrt(1.0 - q);
+  return 2.0 * std::log1p(s) - std::log(q);
+}
+
+enum class Search { root, no_root, undecided };
+
+// The root of dG/dX = a between lo and hi, on a convex piece of the curve,
+// where dG/dX increases with u.  An infinite end is an outer end: it is
+// brought in to |u| = 1 (or one beyond the other end) and then moved out,
+// doubling, up to FAR; a finite end (a spinodal point) stays where it is.
+// Then bisection.  no_root when dG/dX stays on one side of a on the piece, or
+// crosses it beyond |u| = FAR, where the limit at X = 0 or 1 tells the dip to
+// far below the tolerance; undecided when dG/dX is not a number where it
+// must be compared, or a bound ran out before the bracket was found.
+Search root_on_piece(const ModelParameters& p, Phase phase, double t, double a, double lo, double hi,
+                     double& x_root) {
   const auto excess_slope = [&](double u) { return gibbs_slope(p, phase, composition_of(u), t) - a; };
-  // Bring infinite ends in until they bracket, or show there is no root.
-  constexpr double FAR = 700.0;  // X = e^-700 is still a normal double
-  if (std::isinf(lo)) lo = std::fmin(-1.0, hi - 1.0);
-  if (std::isinf(hi)) hi = std::fmax(1.0, lo + 1.0);
-  while (excess_slope(lo) > 0.0 && lo > -FAR) lo = std::fmax(-FAR, lo * 2.0 - 1.0);
-  while (excess_slope(hi) < 0.0 && hi < FAR) hi = std::fmin(FAR, hi * 2.0 + 1.0);
-  if (!(excess_slope(lo) <= 0.0 && excess_slope(hi) >= 0.0)) return false;
-  for (int i = 0; i < 200 && hi - lo > 1e-13 * (1.0 + std::fabs(lo)); ++i) {
+  if (lo == hi) return Search::no_root;  // a branch beyond every double: the limit alone
+  const bool outer_lo = std::isinf(lo);
+  const bool outer_hi = std::isinf(hi);
+  if (outer_lo) lo = std::fmin(-1.0, hi - 1.0);
+  if (outer_hi) hi = std::fmax(1.0, lo + 1.0);
+  if (!outer_lo) {
+    const double at_lo = excess_slope(lo);
+    if (std::isnan(at_lo)) return Search::undecided;
+    if (at_lo > 0.0) return Search::no_root;
+  }
+  if (!outer_hi) {
+    const double at_hi = excess_slope(hi);
+    if (std::isnan(at_hi)) return Search::undecided;
+    if (at_hi < 0.0) return Search::no_root;
+  }
+  for (int i = 0; i < MAX_BRACKET_STEPS && excess_slope(lo) > 0.0 && lo > -FAR; ++i) {
+    lo = std::fmax(-FAR, lo * 2.0 - 1.0);
+  }
+  for (int i = 0; i < MAX_BRACKET_STEPS && excess_slope(hi) < 0.0 && hi < FAR; ++i) {
+    hi = std::fmin(FAR, hi * 2.0 + 1.0);
+  }
+  const double at_lo = excess_slope(lo);
+  const double at_hi = excess_slope(hi);
+  if (std::isnan(at_lo) || std::isnan(at_hi)) return Search::undecided;
+  if (at_lo > 0.0) return lo <= -FAR ? Search::no_root : Search::undecided;
+  if (at_hi < 0.0) return hi >= FAR ? Search::no_root : Search::undecided;
+  for (int i = 0; i < MAX_BISECTION_STEPS && hi - lo > 1e-13 * (1.0 + std::fabs(lo)); ++i) {
     const double mid = 0.5 * (lo + hi);
     (excess_slope(mid) < 0.0 ? lo : hi) = mid;
   }
   x_root = composition_of(0.5 * (lo + hi));
-  return x_root > 0.0 && x_root < 1.0;
+  return x_root > 0.0 && x_root < 1.0 ? Search::root : Search::no_root;
 }
 
-// The deepest dip of the phase's curve below the line, with where it is.
-void deepest_dip(const ModelParameters& p, Phase phase, double t, const EquilibriumLine& line, double& depth,
-                 double& where) {
-  const double ga = evaluate(reference_A(p, phase), t);
-  const double gb = evaluate(reference_B(p, phase), t);
-  // The limits at pure A and pure B.
-  depth = line.b - ga;
-  where = 0.0;
-  if (line.a + line.b - gb > depth) {
-    depth = line.a + line.b - gb;
-    where = 1.0;
-  }
+// How far a phase's curve dips below the line, and where.
+struct Dip {
+  double depth = 0.0;  // J/mol; 0 when the curve cannot dip below the line
+  double x = 0.0;
+  bool decided = true;  // false: a search could not be made (x: where it starts)
+};
+
+// The deepest dip of the phase's curve below the line.  `touches`: the line
+// is the phase's own tangent at touching_x to within the tolerance, a point
+// where the curve is convex.
+//
+// A convex curve (L <= 2RT) lies above each of its tangents: no dip.  With a
+// concave stretch, the curve on the touching point's own convex branch lies
+// above the line for the same reason, and on the concave stretch dG/dX - a
+// falls, so that a lowest point there would be a highest one: only the
+// other convex branch can dip, at its root of dG/dX = a or towards its end
+// (X -> 0 or 1).  A line that does not touch the curve is searched for on
+// every convex piece.
+Dip deepest_dip(const ModelParameters& p, Phase phase, double t, const EquilibriumLine& line, double touching_x,
+                bool touches) {
+  Dip dip;
   const double l = interaction(p, phase);
   const double rt = GAS_CONSTANT * t;
-  std::vector<std::pair<double, double>> pieces;
-  const double inf = INFINITY;
-  if (l <= 2.0 * rt) {
-    pieces.push_back({-inf, inf});
-  } else {
-    // The spinodal points: X(1-X) = RT/(2L).
-    const double half_width = 0.5 * std::sqrt(1.0 - 2.0 * rt / l);
-    const double u_edge = log_odds_of(0.5 + half_width);
-    pieces.push_back({-inf, -u_edge});
-    pieces.push_back({u_edge, inf});
+  const bool spinodal = !(l <= 2.0 * rt);
+  if (touches && !spinodal) return dip;
+  const bool left = !touches || touching_x >= 0.5;   // the branch towards X = 0 is searched
+  const bool right = !touches || touching_x < 0.5;   // and the one towards X = 1
+  // The limits at pure A and pure B.
+  dip.depth = -INFINITY;
+  if (left) {
+    dip.depth = line.b - evaluate(reference_A(p, phase), t);
+    dip.x = 0.0;
   }
-  for (const auto& [lo, hi] : pieces) {
+  if (right && line.a + line.b - evaluate(reference_B(p, phase), t) > dip.depth) {
+    dip.depth = line.a + line.b - evaluate(reference_B(p, phase), t);
+    dip.x = 1.0;
+  }
+  const double inf = INFINITY;
+  const double u_edge = spinodal ? spinodal_log_odds(l, rt) : 0.0;
+  struct Piece {
+    bool searched;
+    double lo, hi;
+  };
+  const Piece pieces[] = {{!spinodal, -inf, inf}, {spinodal && left, -inf, -u_edge}, {spinodal && right, u_edge, inf}};
+  for (const Piece& piece : pieces) {
+    if (!piece.searched) continue;
     double x = 0.0;
-    if (!root_on_increasing_piece(p, phase, t, line.a, lo, hi, x)) continue;
-    const double below = (line.a * x + line.b) - gibbs_energy(p, phase, x, t);
-    if (below > depth) {
-      depth = below;
-      where = x;
+    switch (root_on_piece(p, phase, t, line.a, piece.lo, piece.hi, x)) {
+      case Search::root: {
+        const double below = (line.a * x + line.b) - gibbs_energy(p, phase, x, t);
+        if (below > dip.depth) {
+          dip.depth = below;
+          dip.x = x;
+        }
+        break;
+      }
+      case Search::no_root:
+        break;
+      case Search::undecided:
+        if (dip.decided) {
+          dip.decided = false;
+          dip.x = composition_of(!std::isinf(piece.lo) ? piece.lo : !std::isinf(piece.hi) ? piece.hi : 0.0);
+        }
+        break;
     }
   }
+  return dip;
+}
+
+// How far the line lies above the phase's own tangent at x anywhere in
+// 0 <= X <= 1: the larger of its excess at X = 0 and at X = 1.  A convex
+// curve dips below the line by no more.
+double above_own_tangent(const ModelParameters& p, Phase phase, double t, const EquilibriumLine& line, double x) {
+  const double slope = gibbs_slope(p, phase, x, t);
+  const double intercept = gibbs_energy(p, phase, x, t) - x * slope;
+  const double at_0 = line.b - intercept;
+  return std::fmax(at_0, (line.a - slope) + at_0);
 }
 
 double magnitude(const ModelParameters& p, double t, const EquilibriumLine& line) {
@@ -80,6 +161,10 @@ double magnitude(const ModelParameters& p, double t, const EquilibriumLine& line
            std::fabs(interaction(p, phase));
   }
   return sum;
+}
+
+bool convex(const ModelParameters& p, Phase phase, double t) {
+  return interaction(p, phase) <= 2.0 * (GAS_CONSTANT * t);
 }
 
 }  // namespace
@@ -104,19 +189,34 @@ TangentCheck check_tangent(const ModelParameters& p, double t, const TangentSolu
     }
   }
   if (!(t > 0.0)) return check;
+  const bool both_convex = convex(p, Phase::alpha, t) && convex(p, Phase::beta, t);
   const EquilibriumLine line = compute_equilibrium_line(p, solution.x1, t);
   const double tolerance = BELOW_CURVE_TOLERANCE + 1e-12 * magnitude(p, t, line);
-  for (const Phase phase : {Phase::alpha, Phase::beta}) {
-    double depth = 0.0, where = 0.0;
-    deepest_dip(p, phase, t, line, depth, where);
-    if (depth > tolerance && depth > check.depth) {
+  // The line is alpha's tangent at X1 by its construction; whether it is
+  // beta's at X2 (the solver's residuals say so, but the parameters checked
+  // need not be those solved) costs two evaluations.
+  const bool touches_beta = above_own_tangent(p, Phase::beta, t, line, solution.x2) <= tolerance;
+  // Two convex curves lie above a line that touches both.
+  if (both_convex && touches_beta) return check;
+  TangentCheck undecided;
+  for (const auto& point : touching) {
+    const bool touches = point.phase == Phase::alpha || touches_beta;
+    const Dip dip = deepest_dip(p, point.phase, t, line, point.x, touches);
+    if (!dip.decided && undecided.fault == TangentFault::none) {
+      undecided.fault = TangentFault::undecided;
+      undecided.phase = point.phase;
+      undecided.x = dip.x;
+    }
+    if (dip.depth > tolerance && dip.depth > check.depth) {
       check.fault = TangentFault::above_curve;
-      check.phase = phase;
-      check.x = where;
-      check.depth = depth;
+      check.phase = point.phase;
+      check.x = dip.x;
+      check.depth = dip.depth;
     }
   }
-  return check;
+  // A dip found elsewhere settles it; otherwise a search that could not be
+  // made leaves the answer open.
+  return check.fault == TangentFault::none ? undecided : check;
 }
 
 std::string describe_tangent_fault(const TangentCheck& check) {
@@ -133,6 +233,9 @@ std::string describe_tangent_fault(const TangentCheck& check) {
     case TangentFault::above_curve:
       return "the tangent lies above " + phase + "'s curve, by " + format_fixed(check.depth, 3) +
              " J/mol near X = " + format_fixed(check.x, COMPOSITION_DECIMALS);
+    case TangentFault::undecided:
+      return phase + "'s curve could not be searched for a dip below the line from X = " +
+             format_fixed(check.x, COMPOSITION_DECIMALS);
   }
   return {};
 }

@@ -14,13 +14,21 @@
 //
 // Where a curve can dip below the line.  For T > 0, in the log-odds
 // u = ln(X/(1-X)), dG/dX = GB - GA + L*(1 - 2X) + R*T*u has the derivative
-// R*T - 2*L*X*(1-X) in u, so it increases everywhere when L <= 2RT, and
-// otherwise everywhere but between the spinodal points X(1-X) = RT/(2L).  The
-// least value of G - (a*X + b) over 0 < X < 1 is therefore at a root of
-// dG/dX = a on an increasing piece (found by bisection, bracketed) or in the
-// limit at X -> 0 or X -> 1 (GA - b and GB - a - b).  No sampling is needed
-// and no dip, however narrow, is missed.  For T <= 0 the curves have no
-// entropy of mixing to speak of and only the first two checks are made.
+// R*T - 2*L*X*(1-X) in u.  A phase with L <= 2RT (any L <= 0 among them) is
+// convex, and a convex curve lies above each of its tangents: with both
+// phases convex the check ends there, at the cost of two comparisons.  With
+// L > 2RT the curve is concave between the spinodal points
+// X(1-X) = RT/(2L), found in closed form.  The touching point lies on one of
+// the two convex branches, above which the curve cannot dip; on the concave
+// stretch dG/dX falls, so that G - line has no lowest point there.  Only the
+// other convex branch is searched: the root of dG/dX = a on it (bisection on
+// a bracket found by at most 16 doublings of |u|, up to |u| = 700) and the
+// limit towards its end (GA - b at X -> 0, GB - a - b at X -> 1).  No
+// sampling is needed and no dip, however narrow, is missed.  Every search
+// has a bound; when dG/dX is not a number where the search must compare it
+// (parameters and temperatures far outside any alloy), the check could not
+// decide and says so.  For T <= 0 the curves have no entropy of mixing to
+// speak of and only the first two checks are made.
 //
 // The tolerance.  The solver accepts both residuals (slopes and intercepts,
 // J/mol) below 1e-7, so the line, built from alpha at X1, differs from beta's
@@ -46,6 +54,7 @@ enum class TangentFault {
   coincide,     // x: where
   in_spinodal,  // phase, x: the touching point inside its spinodal
   above_curve,  // phase, x: where the curve dips most below the line; depth > 0
+  undecided,    // phase, x: the spinodal point from which its search could not be made
 };
 
 struct TangentCheck {
@@ -59,7 +68,8 @@ struct TangentCheck {
 TangentCheck check_tangent(const ModelParameters& parameters, double t, const TangentSolution& solution);
 
 // Why a checked tangent is not the equilibrium, in words ("alpha's touching
-// point X1 = 0.398692 lies inside its spinodal"); empty when it is.
+// point X1 = 0.398692 lies inside its spinodal"), or why the check could not
+// decide; empty when it is the equilibrium.
 std::string describe_tangent_fault(const TangentCheck& check);
 
 }  // namespace alloy

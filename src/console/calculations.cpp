@@ -77,8 +77,17 @@ std::string increment_refusal(double initial, double final_t, double increment) 
 
 void warn(Console& console, const std::string& text) { report_error(console, "warning: " + text); }
 
+// What a warning says of a tangent the check faulted: that it is not the
+// stable equilibrium, or that the check could not tell.
+std::string verdict(const TangentCheck& check) {
+  return check.fault == TangentFault::undecided
+             ? "the check could not decide whether the tangent is a stable equilibrium"
+             : "the tangent is not a stable equilibrium";
+}
+
 // Tells which temperatures of a sweep gave a tangent that is not the
-// equilibrium, in one line at the end.
+// equilibrium, in one line at the end, and in another those where the check
+// could not decide.
 class SweepWarnings {
  public:
   void check(const ModelParameters& parameters, const SweepRow& row) {
@@ -86,29 +95,42 @@ class SweepWarnings {
     ++solved_;
     const TangentCheck found = check_tangent(parameters, row.temperature, row.solution);
     if (found.fault == TangentFault::none) return;
-    if (count_++ == 0) {
-      first_ = row.temperature;
-      first_fault_ = found;
-    }
-    last_ = row.temperature;
+    (found.fault == TangentFault::undecided ? undecided_ : unstable_).add(row.temperature, found);
   }
 
   void report(Console& console) const {
-    if (count_ == 0) return;
-    std::string text = "at " + std::to_string(count_) + " of " + std::to_string(solved_) +
-                       " solved temperatures the tangent is not a stable equilibrium (the first at " +
-                       kelvin(first_) + ": " + describe_tangent_fault(first_fault_) + "; the last at " + kelvin(last_) + ")";
-    if (count_ == 1) {
-      text = "at " + kelvin(first_) + " the tangent is not a stable equilibrium (" + describe_tangent_fault(first_fault_) + ")";
-    }
-    warn(console, text + std::string(STABLE_DIAGRAM_HINT));
+    unstable_.report(console, solved_);
+    undecided_.report(console, solved_);
   }
 
  private:
+  struct Tally {
+    long count = 0;
+    double first = 0.0, last = 0.0;
+    TangentCheck first_fault;
+
+    void add(double t, const TangentCheck& found) {
+      if (count++ == 0) {
+        first = t;
+        first_fault = found;
+      }
+      last = t;
+    }
+
+    void report(Console& console, long solved) const {
+      if (count == 0) return;
+      std::string text = "at " + std::to_string(count) + " of " + std::to_string(solved) +
+                         " solved temperatures " + verdict(first_fault) + " (the first at " + kelvin(first) + ": " +
+                         describe_tangent_fault(first_fault) + "; the last at " + kelvin(last) + ")";
+      if (count == 1) {
+        text = "at " + kelvin(first) + " " + verdict(first_fault) + " (" + describe_tangent_fault(first_fault) + ")";
+      }
+      warn(console, text + std::string(STABLE_DIAGRAM_HINT));
+    }
+  };
+
   long solved_ = 0;
-  long count_ = 0;
-  double first_ = 0.0, last_ = 0.0;
-  TangentCheck first_fault_;
+  Tally unstable_, undecided_;
 };
 
 }  // namespace
@@ -144,7 +166,7 @@ bool single_temperature_dialogue(RunState& state, Console& console, RestartRando
   if (result.solved) {
     const TangentCheck check = check_tangent(state.parameters, t, result.solution);
     if (check.fault != TangentFault::none) {
-      warn(console, "at " + kelvin(t) + " the tangent is not a stable equilibrium (" + describe_tangent_fault(check) + ")" +
+      warn(console, "at " + kelvin(t) + " " + verdict(check) + " (" + describe_tangent_fault(check) + ")" +
                         std::string(STABLE_DIAGRAM_HINT));
     }
   }

@@ -5,7 +5,9 @@
 # many run at a time.  Exits
 # non-zero when any target finds a crash, a hang or a failed check; the input
 # that did it is kept in BUILD/fuzz-artifacts/<target>/ and the log in
-# BUILD/fuzz-logs/.
+# BUILD/fuzz-logs/.  An input that takes more than INPUT_SECONDS (3) is a
+# finding too: the slowest legitimate one (a dialogue with 12 unsolved
+# temperatures) takes a few hundredths of a second under the sanitizers.
 #
 #   fuzz/run.sh BUILD [SECONDS] [TARGET...]     TARGET: number_reader parameter_file dialogue tdb_reader
 set -eu
@@ -13,6 +15,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -gt 0 ] || { echo "usage: fuzz/run.sh BUILD [SECONDS] [TARGET...]" >&2; exit 2; }
 build=$(cd "$1" && pwd)
 seconds=${2:-60}
+input_seconds=${INPUT_SECONDS:-3}
 shift $(( $# < 2 ? $# : 2 ))
 if [ $# -gt 0 ]; then targets=("$@"); else targets=(number_reader parameter_file dialogue tdb_reader); fi
 jobs=${JOBS:-${#targets[@]}}
@@ -44,7 +47,7 @@ fuzz_one() {
   [ -f "$root/fuzz/$target.dict" ] && dict="$root/fuzz/$target.dict"
   local status=0
   FUZZ_SCRATCH="$scratch/work-$target" "$exe" \
-    -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+    -max_total_time="$seconds" -max_len="$max_len" -timeout="$input_seconds" -rss_limit_mb=2048 \
     -dict="$dict" -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 || status=$?
   local runs speed

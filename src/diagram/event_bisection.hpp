@@ -12,7 +12,11 @@ namespace alloy::diagram {
 // assemblage still differs from the upper one's.  `assemblage(map)` is the
 // one of the map's own namespace.  map_at(T, map) maps temperature T and
 // returns false to stop the search, which then returns false; found(lo, hi)
-// is given each bracket, its ends mapped.
+// is given each bracket, its ends mapped.  Each bisection stops after
+// MAX_EVENT_BISECTIONS halvings (a bracket of 10^12 K comes down to 10^-7 K
+// in 63), or when no double lies between its ends.
+inline constexpr int MAX_EVENT_BISECTIONS = 200;
+
 template <class Map, class MapAt, class Found>
 bool bisect_events(const Map& lower, const Map& upper, double bracket, MapAt map_at, Found found) {
   const auto target = assemblage(upper);
@@ -22,7 +26,7 @@ bool bisect_events(const Map& lower, const Map& upper, double bracket, MapAt map
     if (start == target) break;
     Map lo = from;
     Map hi = upper;
-    while (hi.temperature - lo.temperature > bracket) {
+    for (int step = 0; step < MAX_EVENT_BISECTIONS && hi.temperature - lo.temperature > bracket; ++step) {
       const double mid = lo.temperature + 0.5 * (hi.temperature - lo.temperature);
       if (!(mid > lo.temperature && mid < hi.temperature)) break;
       Map m;

@@ -19,8 +19,9 @@ RangeFault make_temperature_range(double from, double to, double step, Temperatu
   // themselves, allowing `to` a few units in its last place.
   const double top = to + 8.0 * std::numeric_limits<double>::epsilon() * to;
   auto temperature = [&](double i) { return from + i * step; };
-  while (last > 0.0 && temperature(last) > top) last -= 1.0;
-  while (temperature(last + 1.0) <= top && temperature(last + 1.0) > temperature(last)) {
+  // (The quotient is off by a unit or two at most; the bound only makes it plain.)
+  for (int i = 0; i < 64 && last > 0.0 && temperature(last) > top; ++i) last -= 1.0;
+  for (int i = 0; i < 64 && temperature(last + 1.0) <= top && temperature(last + 1.0) > temperature(last); ++i) {
     last += 1.0;
   }
   if (!(last < limit)) return RangeFault::too_many_temperatures;

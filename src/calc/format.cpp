@@ -1,9 +1,86 @@
 #include "calc/format.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace alloy {
+
+namespace {
+
+using u128 = unsigned __int128;
+
+constexpr std::uint64_t POW10_16 = 10000000000000000ULL;
+constexpr std::uint64_t POW10_17 = 100000000000000000ULL;
+
+// 10^k for 0 <= k <= 22, exactly.
+u128 power_of_ten(int k) {
+  u128 p = 1;
+  for (int i = 0; i < k; ++i) p *= 10;
+  return p;
+}
+
+// The value's 17 significant digits, correctly rounded (ties to even, as
+// std::to_chars rounds them), and the decimal exponent of the first:
+// value = 0.d0d1...d16 * 10^(exponent + 1).  value is finite and positive.
+//
+// For 1e-6 <= value < 1e17, which is every number the tables hold, the
+// digits come from one exact product in 128 bits: value = m * 2^e with m
+// below 2^53, so value * 10^(16 - E) = m * 10^(16 - E) / 2^-e needs at most
+// 53 + 73 bits.  Other values go through std::to_chars.
+void seventeen_digits(double value, char digits[17], int& exponent) {
+  int binary_exponent = 0;
+  const double fraction = std::frexp(value, &binary_exponent);  // value = fraction * 2^binary_exponent
+  if (value >= 1e-6 && value < 1e17) {
+    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));  // exact
+    const int shift = 53 - binary_exponent;                                // value = m / 2^shift
+    // E = floor(log10(value)), from the binary exponent, then settled.
+    int e10 = static_cast<int>(std::floor((binary_exponent - 1) * 0.30102999566398120));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const int k = 16 - e10;
+      if (k < 0 || k > 22) break;
+      const u128 product = static_cast<u128>(m) * power_of_ten(k);
+      u128 q, r = 0, half = 0;
+      if (shift <= 0) {
+        q = product << -shift;
+      } else {
+        q = product >> shift;
+        r = product & ((static_cast<u128>(1) << shift) - 1);
+        half = static_cast<u128>(1) << (shift - 1);
+      }
+      if (q < POW10_16) {
+        --e10;
+        continue;
+      }
+      if (q >= POW10_17) {
+        ++e10;
+        continue;
+      }
+      if (shift > 0 && (r > half || (r == half && (q & 1) != 0))) ++q;
+      if (q == POW10_17) {
+        q = POW10_16;
+        ++e10;
+      }
+      auto n = static_cast<std::uint64_t>(q);
+      for (int i = 16; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + n % 10);
+        n /= 10;
+      }
+      exponent = e10;
+      return;
+    }
+  }
+  // d.dddddddddddddddde[+-]x
+  char sci[32];
+  const auto result = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 16);
+  digits[0] = sci[0];
+  for (int i = 0; i < 16; ++i) digits[i + 1] = sci[i + 2];
+  std::from_chars(sci + 20, result.ptr, exponent);
+  if (sci[19] == '-') exponent = -exponent;
+}
+
+}  // namespace
 
 void append_fixed(std::string& out, double value, int decimals) {
   if (decimals < 0) decimals = 0;
@@ -13,21 +90,17 @@ void append_fixed(std::string& out, double value, int decimals) {
     out += negative ? "-nan" : "nan";
     return;
   }
-  if (negative) out += '-';
   if (std::isinf(value)) {
-    out += "inf";
+    out += negative ? "-inf" : "inf";
     return;
   }
-  // 17 significant digits: d.dddddddddddddddde[+-]x
-  char sci[32];
-  const auto result = std::to_chars(sci, sci + sizeof sci, std::fabs(value),
-                                    std::chars_format::scientific, 16);
   char digits[17];
-  digits[0] = sci[0];
-  for (int i = 0; i < 16; ++i) digits[i + 1] = sci[i + 2];
-  int exponent = 0;  // "d.<16 digits>e" then the sign at 19 and the digits
-  std::from_chars(sci + 20, result.ptr, exponent);
-  if (sci[19] == '-') exponent = -exponent;
+  int exponent = 0;
+  if (value == 0.0) {
+    std::fill(digits, digits + 17, '0');
+  } else {
+    seventeen_digits(std::fabs(value), digits, exponent);
+  }
 
   // The value is 0.d0d1...d16 * 10^(exponent + 1).  Keep `keep` digits.
   const int integer_digits = exponent + 1;  // may be 0 or negative
@@ -57,18 +130,25 @@ void append_fixed(std::string& out, double value, int decimals) {
     keep = 0;  // below half a unit of the last decimal: rounds to zero
   }
   // rounded[0..count) is the value in units of 10^-decimals, count == keep.
+  // The text is put together here and appended at once.
+  char text[448];
+  int length = 0;
+  if (negative) text[length++] = '-';
   const int int_len = keep - decimals;
   if (int_len <= 0) {
-    out += '0';
+    text[length++] = '0';
   } else {
-    out.append(rounded, rounded + int_len);
+    std::memcpy(text + length, rounded, static_cast<std::size_t>(int_len));
+    length += int_len;
   }
   if (decimals > 0) {
-    out += '.';
-    for (int i = int_len; i < 0; ++i) out += '0';
+    text[length++] = '.';
+    for (int i = int_len; i < 0; ++i) text[length++] = '0';
     const int frac_start = int_len < 0 ? 0 : int_len;
-    out.append(rounded + frac_start, rounded + count);
+    std::memcpy(text + length, rounded + frac_start, static_cast<std::size_t>(count - frac_start));
+    length += count - frac_start;
   }
+  out.append(text, static_cast<std::size_t>(length));
 }
 
 std::string format_fixed(double value, int decimals) {

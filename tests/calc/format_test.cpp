@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -55,6 +58,46 @@ TEST(FormatFixed, MatchesTheConventionsExactly) {
 TEST(FormatFixed, LargestDoubleHasSeventeenDigitsThenZeros) {
   EXPECT_EQ(format_fixed(1.7976931348623157e308, 0), "17976931348623157" + std::string(292, '0'));
   EXPECT_EQ(format_fixed(-1.7976931348623157e308, 1), "-17976931348623157" + std::string(292, '0') + ".0");
+}
+
+// The 17 significant digits are std::to_chars's, ties to even included
+// (1 + 2^-17 = 1.00000762939453125 gives ...312, not ...313): random
+// doubles of every magnitude the tables hold, and such ties, printed with
+// all 17 digits and compared with the scientific text.
+TEST(FormatFixed, SeventeenDigitsAreToCharsDigits) {
+  std::uint64_t state = 88172645463325252ULL;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  std::vector<double> values;
+  for (int i = 0; i < 200000; ++i) {
+    const double fraction = static_cast<double>(next() >> 11) / 9007199254740992.0;  // [0, 1)
+    values.push_back(std::ldexp(0.5 + 0.5 * fraction, static_cast<int>(next() % 84) - 24));
+  }
+  for (int k = 1; k < 2000; k += 2) {
+    values.push_back(1.0 + std::ldexp(k, -17));
+    values.push_back(std::ldexp(1.0 + std::ldexp(k, -17), 10));
+    values.push_back(1000.0 + std::ldexp(k, -14));
+  }
+  for (const double value : values) {
+    char sci[40];
+    const auto end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 16).ptr;
+    const std::string digits = std::string(1, sci[0]) + std::string(sci + 2, sci + 18);
+    const int exponent = std::atoi(std::string(sci + 19, end).c_str());
+    if (exponent < -6 || exponent > 16) continue;
+    std::string expected;
+    if (exponent >= 0) {
+      const auto point = static_cast<std::size_t>(exponent) + 1;
+      expected.append(digits, 0, point);
+      if (exponent < 16) expected.append(1, '.').append(digits, point, std::string::npos);
+    } else {
+      expected.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
+    }
+    ASSERT_EQ(format_fixed(value, 16 - exponent), expected) << sci;
+  }
 }
 
 TEST(FormatFixed, AppendsWithoutDisturbingWhatIsThere) {

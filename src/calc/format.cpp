@@ -1,6 +1,7 @@
 #include "calc/format.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -15,11 +16,12 @@ constexpr std::uint64_t POW10_16 = 10000000000000000ULL;
 constexpr std::uint64_t POW10_17 = 100000000000000000ULL;
 
 // 10^k for 0 <= k <= 22, exactly.
-u128 power_of_ten(int k) {
-  u128 p = 1;
-  for (int i = 0; i < k; ++i) p *= 10;
+constexpr auto POWERS_OF_TEN = [] {
+  std::array<u128, 23> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
   return p;
-}
+}();
 
 // The value's 17 significant digits, correctly rounded (ties to even, as
 // std::to_chars rounds them), and the decimal exponent of the first:
@@ -30,17 +32,19 @@ u128 power_of_ten(int k) {
 // below 2^53, so value * 10^(16 - E) = m * 10^(16 - E) / 2^-e needs at most
 // 53 + 73 bits.  Other values go through std::to_chars.
 void seventeen_digits(double value, char digits[17], int& exponent) {
-  int binary_exponent = 0;
-  const double fraction = std::frexp(value, &binary_exponent);  // value = fraction * 2^binary_exponent
-  if (value >= 1e-6 && value < 1e17) {
-    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));  // exact
-    const int shift = 53 - binary_exponent;                                // value = m / 2^shift
-    // E = floor(log10(value)), from the binary exponent, then settled.
-    int e10 = static_cast<int>(std::floor((binary_exponent - 1) * 0.30102999566398120));
+  if (value >= 1e-6 && value < 1e17) {  // normal numbers
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int binary_exponent = static_cast<int>(bits >> 52) - 1022;  // value = m * 2^(binary_exponent - 53)
+    const int shift = 53 - binary_exponent;                           // value = m / 2^shift
+    // E = floor(log10(value)) within one, from the binary exponent (78913 /
+    // 2^18 is log10(2) to six digits), then settled.
+    int e10 = ((binary_exponent - 1) * 78913) >> 18;
     for (int attempt = 0; attempt < 3; ++attempt) {
       const int k = 16 - e10;
       if (k < 0 || k > 22) break;
-      const u128 product = static_cast<u128>(m) * power_of_ten(k);
+      const u128 product = static_cast<u128>(m) * POWERS_OF_TEN[static_cast<std::size_t>(k)];
       u128 q, r = 0, half = 0;
       if (shift <= 0) {
         q = product << -shift;

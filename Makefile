@@ -32,7 +32,7 @@ ifeq ($(shell test -t 0 && echo terminal),terminal)
 .IGNORE: run
 endif
 
-.PHONY: all build program run test plot sanitize fuzz bench bench-solver bench-sweep bench-diagram bench-tdb bench-diagram-tdb install package clean
+.PHONY: all build program run test plot sanitize fuzz bench bench-solver bench-sweep bench-yardstick bench-diagram bench-tdb bench-diagram-tdb install package clean
 
 all: build
 
@@ -88,7 +88,7 @@ fuzz:
 
 # Benchmarks: the solver pass and the formatter (Google Benchmark), the
 # whole-program sweep per pass, and the phase-diagram mapper.
-bench: bench-solver bench-sweep bench-diagram bench-tdb bench-diagram-tdb
+bench: bench-solver bench-sweep bench-yardstick bench-diagram bench-tdb bench-diagram-tdb
 
 bench-solver: bench-build
 	$(BUILD)/bench/solver_bench
@@ -101,6 +101,12 @@ bench-tdb: bench-build
 bench-sweep: bench-build
 	scripts/bench-sweep.sh $(BUILD)
 
+# binary-alloy against the same algorithm in plain C (bench/yardstick.c),
+# built in the same run: three workloads, alternating pairs, ratios of the
+# median wall times.
+bench-yardstick: bench-build
+	scripts/bench-yardstick.sh $(BUILD)
+
 # Times binary-alloy-diagram on the sample set, 800-1500 K at 0.1 K, with
 # hyperfine (beside the console sweep over the same temperatures); fails when
 # the mean is not under 0.1 s.
@@ -111,7 +117,7 @@ bench-diagram: bench-build
 bench-build:
 	scripts/setup.sh bench
 	$(call configure,$(BUILD),$(RELEASE) -DBINARY_ALLOY_BENCH=ON)
-	cmake --build $(BUILD) -j $(JOBS) --target solver_bench tdb_bench sweep_passes binary-alloy binary-alloy-diagram
+	cmake --build $(BUILD) -j $(JOBS) --target solver_bench tdb_bench sweep_passes yardstick alternate binary-alloy binary-alloy-diagram
 
 # Installs the programs, their manual pages and the example parameter file
 # under PREFIX (default /usr/local).

@@ -222,7 +222,8 @@ function writeNewton(n) {
   } else {
     text += `X1 = ${fixed(n.x1, 6)}\nX2 = ${fixed(n.x2, 6)}\nIteration = ${n.iteration}\n`;
     text += n.stable ? '= a stable common tangent (on the lower convex hull)'
-      : `not the stable tangent: ${n.fault.text}`;
+      : n.fault.kind === 'undecided' ? `the check could not decide whether it is stable: ${n.fault.text}`
+        : `not the stable tangent: ${n.fault.text}`;
   }
   box.textContent = text;
 }

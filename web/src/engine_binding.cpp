@@ -104,6 +104,8 @@ const char* fault_name(TangentFault fault) {
       return "in-spinodal";
     case TangentFault::above_curve:
       return "above-curve";
+    case TangentFault::undecided:
+      return "undecided";
   }
   return "none";
 }
@@ -112,7 +114,8 @@ const char* fault_name(TangentFault fault) {
 // starting (a fresh restart generator): {solved, x1, x2, iteration, a, b,
 // stable, fault: {kind, phase, x, depth}}.  iteration is the number the
 // console prints; stable and fault are the console's own check of the
-// tangent ("coincide", "in-spinodal", "above-curve" when not stable).
+// tangent ("coincide", "in-spinodal", "above-curve" when not stable;
+// "undecided", stable false too, when the check could not tell).
 val newton_answer(const val& values, double t) {
   const ModelParameters p = parameters_from(values);
   const NewtonAnswer n = solve_like_console(p, t);

@@ -85,7 +85,8 @@ TEST(FormatFixed, SeventeenDigitsAreToCharsDigits) {
   for (const double value : values) {
     char sci[40];
     const auto end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 16).ptr;
-    const std::string digits = std::string(1, sci[0]) + std::string(sci + 2, sci + 18);
+    std::string digits(1, sci[0]);
+    digits.append(sci + 2, 16);
     const int exponent = std::atoi(std::string(sci + 19, end).c_str());
     if (exponent < -6 || exponent > 16) continue;
     std::string expected;

@@ -5,11 +5,14 @@
 //
 //   alternate PAIRS INPUT FOLDER_A PROGRAM_A FOLDER_B PROGRAM_B
 //
-// Prints the median, the smallest and the largest time of each, in ms, and
-// the ratio of the medians A/B on one line:
-//   "median_a min_a max_a median_b min_b max_b ratio"
-// Exits 1 when a run fails.
+// Prints the median, the smallest and the largest wall time of each, in ms,
+// the ratio of the medians A/B, then the median processor time (user and
+// system, from wait4) of each and their ratio, on one line:
+//   "median_a min_a max_a median_b min_b max_b ratio cpu_a cpu_b cpu_ratio"
+// On a machine shared with other work the processor times vary much less
+// than the wall times.  Exits 1 when a run fails.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,10 +24,15 @@
 
 namespace {
 
-double run_once(const char* input, const char* folder, const char* program) {
+struct Times {
+  double wall = -1.0;  // ms; negative when the run failed
+  double cpu = 0.0;    // ms
+};
+
+Times run_once(const char* input, const char* folder, const char* program) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
-  if (pid < 0) return -1.0;
+  if (pid < 0) return {};
   if (pid == 0) {
     const int in = open(input, O_RDONLY);
     const int null = open("/dev/null", O_WRONLY);
@@ -36,8 +44,11 @@ double run_once(const char* input, const char* folder, const char* program) {
     _exit(127);
   }
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  struct rusage usage {};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+          ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
 double median(std::vector<double> v) {
@@ -54,19 +65,22 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int pairs = std::atoi(argv[1]);
-  std::vector<double> a, b;
+  std::vector<double> a, b, cpu_a, cpu_b;
   for (int i = 0; i < pairs; ++i) {
-    const double ta = run_once(argv[2], argv[3], argv[4]);
-    const double tb = run_once(argv[2], argv[5], argv[6]);
-    if (ta < 0.0 || tb < 0.0) {
-      std::fprintf(stderr, "alternate: a run of %s failed\n", ta < 0.0 ? argv[4] : argv[6]);
+    const Times ta = run_once(argv[2], argv[3], argv[4]);
+    const Times tb = run_once(argv[2], argv[5], argv[6]);
+    if (ta.wall < 0.0 || tb.wall < 0.0) {
+      std::fprintf(stderr, "alternate: a run of %s failed\n", ta.wall < 0.0 ? argv[4] : argv[6]);
       return 1;
     }
-    a.push_back(ta);
-    b.push_back(tb);
+    a.push_back(ta.wall);
+    b.push_back(tb.wall);
+    cpu_a.push_back(ta.cpu);
+    cpu_b.push_back(tb.cpu);
   }
-  std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", median(a), *std::min_element(a.begin(), a.end()),
+  std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", median(a), *std::min_element(a.begin(), a.end()),
               *std::max_element(a.begin(), a.end()), median(b), *std::min_element(b.begin(), b.end()),
-              *std::max_element(b.begin(), b.end()), median(a) / median(b));
+              *std::max_element(b.begin(), b.end()), median(a) / median(b), median(cpu_a), median(cpu_b),
+              median(cpu_a) / median(cpu_b));
   return 0;
 }

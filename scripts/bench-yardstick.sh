@@ -26,13 +26,14 @@ check_same() {
   done
 }
 
-echo "workload                              binary-alloy ms (median, min-max)   yardstick ms            ratio"
+echo "wall time, ms: median (min-max) of each, ratio of the medians; processor time (user + system), ms: medians, ratio"
+echo "workload                     binary-alloy              yardstick                 ratio   | cpu: program  yardstick  ratio"
 run() {  # name, dialogue, pairs
   check_same "$2"
   printf '%s\n' "$2" > "$scratch/input.txt"
   "$build/bench/alternate" $(( $3 * scale )) "$scratch/input.txt" \
     "$scratch/program" "$build/binary-alloy" "$scratch/yardstick" "$build/bench/yardstick" |
-    awk -v name="$1" '{ printf "%-37s %9.2f (%.2f-%.2f)   %9.2f (%.2f-%.2f)   %.3f\n", name, $1, $2, $3, $4, $5, $6, $7 }'
+    awk -v name="$1" '{ printf "%-28s %8.2f (%.2f-%.2f)  %8.2f (%.2f-%.2f)  %.3f  | %8.2f  %8.2f  %.3f\n", name, $1, $2, $3, $4, $5, $6, $7, $8, $9, $10 }'
 }
 run "sweep 0-3000 K by 1 K"               "1 2 0 3000 1"       5
 run "one temperature, 1000 K"             "1 1 1000"           200

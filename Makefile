@@ -10,7 +10,7 @@ TEST_JOBS    ?= $(shell nproc)
 WORKDIR      ?= work
 WERROR       ?=
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := fuzz_number_reader fuzz_parameter_file fuzz_dialogue fuzz_tdb_reader
+FUZZ_TARGETS := fuzz_number_reader fuzz_parameter_file fuzz_dialogue fuzz_tdb_reader fuzz_diagram_program
 
 # $(call configure,FOLDER,OPTIONS): a folder configured for the first time
 # builds no tests unless OPTIONS ask for them; WERROR=ON (or OFF) sets

@@ -9,7 +9,7 @@
 # finding too: the slowest legitimate one (a dialogue with 12 unsolved
 # temperatures) takes a few hundredths of a second under the sanitizers.
 #
-#   fuzz/run.sh BUILD [SECONDS] [TARGET...]     TARGET: number_reader parameter_file dialogue tdb_reader
+#   fuzz/run.sh BUILD [SECONDS] [TARGET...]     TARGET: number_reader parameter_file dialogue tdb_reader diagram_program
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -gt 0 ] || { echo "usage: fuzz/run.sh BUILD [SECONDS] [TARGET...]" >&2; exit 2; }
@@ -17,7 +17,7 @@ build=$(cd "$1" && pwd)
 seconds=${2:-60}
 input_seconds=${INPUT_SECONDS:-3}
 shift $(( $# < 2 ? $# : 2 ))
-if [ $# -gt 0 ]; then targets=("$@"); else targets=(number_reader parameter_file dialogue tdb_reader); fi
+if [ $# -gt 0 ]; then targets=("$@"); else targets=(number_reader parameter_file dialogue tdb_reader diagram_program); fi
 jobs=${JOBS:-${#targets[@]}}
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/binary-alloy-fuzz-XXXXXX")
@@ -33,7 +33,7 @@ fuzz_one() {
     number_reader) max_len=8192 ;;
     parameter_file) max_len=1024 ;;
     dialogue) max_len=256 ;;
-    tdb_reader) max_len=4096 ;;
+    tdb_reader | diagram_program) max_len=4096 ;;
     *) echo "fuzz: unknown target $target" >&2; return 2 ;;
   esac
   local exe="$build/fuzz_$target"

@@ -16,6 +16,7 @@ Builder::Builder(const tdb::Database& db, const std::string& a, const std::strin
     : db_(db), a_(a), b_(b), error_(error), classifier_(db, a, b) {
   for (std::size_t i = 0; i < db.functions.size(); ++i) function_index_[db.functions[i].name] = static_cast<int>(i);
   for (const tdb::Phase& p : db.phases) declared_phases_.insert(p.name);
+  for (const tdb::Parameter& p : db.parameters) parameters_by_phase_[p.phase].push_back(&p);
   map_amendments();
 }
 
@@ -109,11 +110,15 @@ bool load_binary_system(const std::string& tdb_text, const std::string& file_nam
   }
   for (const auto& [wanted, found] : {std::pair{&element_a, a}, std::pair{&element_b, b}}) {
     if (found == nullptr) {
+      // The first few names tell what the file holds; a long list would not.
+      constexpr std::size_t shown = 20;
       std::string names;
+      std::size_t listed = 0;
       for (const tdb::Element& e : db.elements) {
         if (is_pseudo_element(e.name)) continue;
-        names += (names.empty() ? "" : ", ") + e.written;
+        if (listed++ < shown) names += (names.empty() ? "" : ", ") + e.written;
       }
+      if (listed > shown) names += " and " + std::to_string(listed - shown) + " more";
       error = file_name + ": no element " + *wanted + " in the database (elements: " + (names.empty() ? "none" : names) + ")";
       return false;
     }

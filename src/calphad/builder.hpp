@@ -64,6 +64,7 @@ class Builder {
   Classifier classifier_;
   std::map<std::string, int> function_index_;
   std::set<std::string> declared_phases_;
+  std::map<std::string, std::vector<const tdb::Parameter*>> parameters_by_phase_;  // in the file's order
   std::map<std::string, std::vector<const tdb::TypeDefinition*>> amendments_;
   std::set<std::string> ignored_types_;
 };

@@ -5,6 +5,7 @@
 #include "calphad/binary_system.hpp"
 #include "calphad/builder.hpp"
 #include "calphad/temperatures.hpp"
+#include "tdb/reader.hpp"
 
 namespace alloy::calphad::detail {
 
@@ -18,7 +19,7 @@ int Builder::add_term(PhaseModel& model, const tdb::Parameter& p) {
 // cycles.
 bool Builder::compile_functions(PhaseModel& model) {
   std::map<int, int> local;  // database function -> local slot
-  std::vector<int> state(db_.functions.size(), 0);  // 0 new, 1 on the path, 2 done
+  std::map<int, int> state;  // of the functions visited: 1 on the path, 2 done
   std::vector<int> order;
 
   // The database function `ref` names, -1 for R (the gas constant, unless
@@ -39,7 +40,7 @@ bool Builder::compile_functions(PhaseModel& model) {
   };
   auto visit = [&](int root) -> bool {
     std::vector<Frame> stack{{root}};
-    state[static_cast<std::size_t>(root)] = 1;
+    state[root] = 1;
     while (!stack.empty()) {
       Frame& f = stack.back();
       const tdb::Function& fn = db_.functions[static_cast<std::size_t>(f.function)];
@@ -50,12 +51,18 @@ bool Builder::compile_functions(PhaseModel& model) {
           int next = -1;
           if (!resolve(ref, next)) return false;
           if (next < 0) continue;
-          if (state[static_cast<std::size_t>(next)] == 1) {
+          int& seen = state[next];
+          if (seen == 1) {
             return fail(db_.functions[static_cast<std::size_t>(next)].line,
                         "function " + ref.name + " refers to itself through " + fn.name);
           }
-          if (state[static_cast<std::size_t>(next)] == 0) {
-            state[static_cast<std::size_t>(next)] = 1;
+          if (seen == 0) {
+            if (stack.size() >= tdb::Limits::function_nesting) {
+              return fail(db_.functions[static_cast<std::size_t>(next)].line,
+                          "function " + ref.name + " is called through more than " +
+                              std::to_string(tdb::Limits::function_nesting) + " functions (the limit)");
+            }
+            seen = 1;
             stack.push_back({next});
           }
           continue;
@@ -64,7 +71,7 @@ bool Builder::compile_functions(PhaseModel& model) {
         f.reference = 0;
         continue;
       }
-      state[static_cast<std::size_t>(f.function)] = 2;
+      state[f.function] = 2;
       order.push_back(f.function);
       stack.pop_back();
     }
@@ -77,7 +84,7 @@ bool Builder::compile_functions(PhaseModel& model) {
         int function = -1;
         if (!resolve(ref, function)) return false;
         if (function < 0) continue;
-        if (state[static_cast<std::size_t>(function)] == 0 && !visit(function)) return false;
+        if (state[function] == 0 && !visit(function)) return false;
       }
     }
   }

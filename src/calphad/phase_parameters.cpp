@@ -14,8 +14,11 @@ bool Builder::parameters(const tdb::Phase& phase, const Restriction& r, int mixi
   };
   std::vector<Seen> seen;
   bool has_magnetic_parameters = false;
-  for (const tdb::Parameter& p : db_.parameters) {
-    if (p.phase != phase.name || ignored_type(p)) continue;
+  static const std::vector<const tdb::Parameter*> none;
+  const auto of_phase = parameters_by_phase_.find(phase.name);
+  for (const tdb::Parameter* parameter : of_phase == parameters_by_phase_.end() ? none : of_phase->second) {
+    const tdb::Parameter& p = *parameter;
+    if (ignored_type(p)) continue;
     const std::string label = "PARAMETER " + p.text;
     const std::string where = " (" + label + " at line " + std::to_string(p.line) + ")";
     if (p.constituents.size() != n) {

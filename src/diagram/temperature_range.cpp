@@ -8,7 +8,7 @@ RangeFault make_temperature_range(double from, double to, double step, Temperatu
   if (!std::isfinite(from)) return RangeFault::from_not_finite;
   if (!std::isfinite(to)) return RangeFault::to_not_finite;
   if (!std::isfinite(step)) return RangeFault::step_not_finite;
-  if (!(from > 0.0)) return RangeFault::from_not_positive;
+  if (!(from >= MIN_TEMPERATURE)) return RangeFault::from_below_minimum;
   if (!(to <= MAX_TEMPERATURE)) return RangeFault::to_above_maximum;
   if (!(from <= to)) return RangeFault::to_below_from;
   if (!(step > 0.0)) return RangeFault::step_not_positive;

@@ -18,6 +18,11 @@ inline constexpr std::size_t MAX_TEMPERATURES = 10'000'000;
 // two overflows.
 inline constexpr double MAX_TEMPERATURE = 1e12;
 inline constexpr double MAX_PARAMETER = 1e12;
+// The lowest temperature mapped, a millikelvin.  Far below it R*T nears the
+// smallest doubles and L/(R*T) overflows (at 1e-307 K a certain gap came
+// out as one phase); at and above it every composition, however close to a
+// pure element, is still a double and the fields come out right.
+inline constexpr double MIN_TEMPERATURE = 1e-3;
 
 // The index (in the order of PARAMETER_NAMES) of the first of the ten
 // parameters whose magnitude is above MAX_PARAMETER, or -1 when all are
@@ -40,7 +45,7 @@ enum class RangeFault {
   from_not_finite,
   to_not_finite,
   step_not_finite,
-  from_not_positive,  // the temperatures must be above 0 K
+  from_below_minimum,  // from < MIN_TEMPERATURE
   to_above_maximum,   // to > MAX_TEMPERATURE
   to_below_from,
   step_not_positive,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -31,7 +32,126 @@ bool finite(const Knot& k) {
   return std::isfinite(k.p.g) && std::isfinite(k.p.dg) && std::isfinite(k.p.d2g) && std::isfinite(k.k);
 }
 
-Setting prepare(const BinaryModel& model, const PhasesAtTemperature& set, double rt) {
+// A point of a phase's curve, for the hull of the samples.
+struct Sample {
+  double x;
+  double g;
+};
+
+// The lower convex hull of the samples, by X.
+std::vector<Sample> lower_hull(std::vector<Sample> points) {
+  std::sort(points.begin(), points.end(), [](const Sample& a, const Sample& b) {
+    return a.x < b.x || (a.x == b.x && a.g < b.g);
+  });
+  std::vector<Sample> hull;
+  for (const Sample& p : points) {
+    if (!hull.empty() && hull.back().x == p.x) continue;  // the lowest of equal X came first
+    while (hull.size() >= 2) {
+      const Sample& a = hull[hull.size() - 2];
+      const Sample& b = hull.back();
+      if ((b.x - a.x) * (p.g - a.g) - (b.g - a.g) * (p.x - a.x) > 0.0) break;
+      hull.pop_back();
+    }
+    hull.push_back(p);
+  }
+  return hull;
+}
+
+// The hull of the samples at x (linear between its vertices).
+double hull_at(const std::vector<Sample>& hull, double x) {
+  const auto after = std::upper_bound(hull.begin(), hull.end(), x, [](double v, const Sample& s) { return v < s.x; });
+  if (after == hull.begin()) return after->g;
+  if (after == hull.end()) return hull.back().g;
+  const Sample& a = *(after - 1);
+  const Sample& b = *after;
+  return a.g + (b.g - a.g) * ((x - a.x) / (b.x - a.x));
+}
+
+// Whether a solution phase can touch the hull of all phases: somewhere on
+// one of its convex pieces its lower bound, the higher of the tangents at the
+// two knots around X (a convex curve lies above its tangents), comes within
+// `margin` of the hull of the samples (which lies above the true hull, its
+// vertices being points of the curves).  Between two knots the bound less the
+// hull is linear between the tangents' crossing and the hull's vertices, so
+// those points and the knots are the only ones to try.
+bool may_touch_hull(const Member& m, const std::vector<Sample>& hull, double margin) {
+  for (const Piece& piece : m.pieces) {
+    for (std::size_t i = 0; i + 1 < piece.knots.size(); ++i) {
+      const Knot& a = piece.knots[i];
+      const Knot& b = piece.knots[i + 1];
+      const auto bound = [&](double x) {
+        return std::max(a.p.g + a.p.dg * (x - a.c.x), b.p.g + b.p.dg * (x - b.c.x));
+      };
+      const auto near = [&](double x) { return !(bound(x) > hull_at(hull, x) + margin); };
+      if (near(a.c.x) || near(b.c.x)) return true;
+      if (b.p.dg != a.p.dg) {
+        const double cross = (b.p.g - a.p.g + a.p.dg * a.c.x - b.p.dg * b.c.x) / (a.p.dg - b.p.dg);
+        if (cross > a.c.x && cross < b.c.x && near(cross)) return true;
+      }
+      auto v = std::upper_bound(hull.begin(), hull.end(), a.c.x, [](double x, const Sample& s) { return x < s.x; });
+      for (; v != hull.end() && v->x < b.c.x; ++v) {
+        if (near(v->x)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Leaves out the phases that lie clearly above the hull of all phases'
+// samples at this temperature: they cannot be on the true hull, and with
+// hundreds of phases the pairs of the rest would cost minutes.  Nothing a
+// phase could add to the map is lost: whatever comes within the margin (a
+// millionth of the energies' scale) is kept.
+void keep_near_hull(Setting& s) {
+  // The samples: at each inner grid composition the lowest phase's, and
+  // every far knot, concave stretch's end and compound of its own.
+  const std::vector<Composition>& grid = grid_compositions();
+  std::vector<Sample> points;
+  std::vector<double> lowest(grid.size(), std::numeric_limits<double>::infinity());
+  double scale = 1.0;
+  for (const Solution& sol : s.solutions) {
+    for (std::size_t i = 0; i < sol.grid.size(); ++i) {
+      const Knot& k = sol.grid[i];
+      scale = std::max({scale, std::fabs(k.p.g), std::fabs(k.p.dg)});
+      if (i == 0 || i + 1 == sol.grid.size()) {
+        points.push_back({k.c.x, k.p.g});
+      } else {
+        lowest[i] = std::min(lowest[i], k.p.g);
+      }
+    }
+    for (const auto& [left, right] : sol.concave) {
+      points.push_back({left.c.x, left.p.g});
+      points.push_back({right.c.x, right.p.g});
+    }
+  }
+  for (std::size_t i = 1; i + 1 < grid.size(); ++i) {
+    if (std::isfinite(lowest[i])) points.push_back({grid[i].x, lowest[i]});
+  }
+  for (const Member& m : s.members) {
+    if (!m.compound) continue;
+    points.push_back({m.point.c.x, m.point.p.g});
+    scale = std::max(scale, std::fabs(m.point.p.g));
+  }
+  const std::vector<Sample> hull = lower_hull(std::move(points));
+  const double margin = 1e-6 * scale;
+  std::vector<Member> members;
+  std::vector<Solution> solutions;
+  std::size_t solution = 0;
+  for (Member& m : s.members) {
+    const bool kept = m.compound ? !(m.point.p.g > hull_at(hull, m.point.c.x) + margin)
+                                 : may_touch_hull(m, hull, margin);
+    if (!m.compound) {
+      if (kept) solutions.push_back(std::move(s.solutions[solution]));
+      ++solution;
+    }
+    if (kept) members.push_back(std::move(m));
+  }
+  s.members = std::move(members);
+  s.solutions = std::move(solutions);
+}
+
+Setting prepare(const BinaryModel& model, const PhasesAtTemperature& set, double rt,
+                std::vector<TemperatureMap::Spinodal>& spinodals) {
   const std::vector<PhaseInfo>& info = model.phases();
   // One grid for every solution phase (the slope cuts compare phases sample
   // by sample), with the knots of all of them.
@@ -96,6 +216,10 @@ Setting prepare(const BinaryModel& model, const PhasesAtTemperature& set, double
     s.members.push_back(std::move(m));
     s.solutions.push_back(std::move(sol));
   }
+  for (const Solution& sol : s.solutions) {
+    for (const auto& [left, right] : sol.concave) spinodals.push_back({sol.phase, left.c.x, right.c.x});
+  }
+  keep_near_hull(s);
   std::tie(s.far_lo, s.far_hi) = far_slopes(s.solutions, s.members);
   for (Member& m : s.members) {
     if (!m.compound) own_hull(set, m, s.far_lo, s.far_hi, rt);
@@ -107,13 +231,11 @@ TemperatureMap map_at(const BinaryModel& model, const PhasesAtTemperature& set, 
   TemperatureMap out;
   out.temperature = t;
   const double rt = model.gas_constant() * t;
-  const Setting s = prepare(model, set, rt);
+  const Setting s = prepare(model, set, rt, out.spinodals);
   if (!s.error.empty()) {
     out.error = s.error;
+    out.spinodals.clear();
     return out;
-  }
-  for (const Solution& sol : s.solutions) {
-    for (const auto& [left, right] : sol.concave) out.spinodals.push_back({sol.phase, left.c.x, right.c.x});
   }
 
   // The cuts of the slope axis: where points of contact of two phases can

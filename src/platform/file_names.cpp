@@ -51,21 +51,10 @@ void append_hex_byte(std::string& out, unsigned char b) {
   out += digits[b & 0xF];
 }
 
-}  // namespace
-
-std::string quote_file_name(std::string_view name) {
-  bool plain = true;
-  for (std::size_t i = 0; i < name.size() && plain;) {
-    const std::size_t length = utf8_length(name, i);
-    plain = length > 0 && !is_control(name.substr(i, length));
-    i += length;
-  }
-  if (plain) return std::string(name);
-  return quote_text(name);
-}
-
-std::string quote_text(std::string_view name) {
-  std::string out = "\"";
+// The text with its control characters and invalid bytes escaped, and with
+// `quoted` also '"' and '\\' (for a text between double quotes).
+std::string escaped(std::string_view name, bool quoted) {
+  std::string out;
   for (std::size_t i = 0; i < name.size();) {
     const std::size_t length = utf8_length(name, i);
     if (length == 0) {
@@ -75,7 +64,7 @@ std::string quote_text(std::string_view name) {
     }
     const std::string_view character = name.substr(i, length);
     i += length;
-    if (character == "\"" || character == "\\") {
+    if (quoted && (character == "\"" || character == "\\")) {
       out += '\\';
       out += character;
     } else if (character == "\n") {
@@ -94,7 +83,40 @@ std::string quote_text(std::string_view name) {
       out += character;
     }
   }
-  out += '"';
+  return out;
+}
+
+// Whether the text is valid UTF-8 without control characters.
+bool plain(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = utf8_length(text, i);
+    if (length == 0 || is_control(text.substr(i, length))) return false;
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string quote_file_name(std::string_view name) { return plain(name) ? std::string(name) : quote_text(name); }
+
+std::string quote_text(std::string_view name) { return "\"" + escaped(name, true) + "\""; }
+
+std::string escape_controls(std::string_view text) { return plain(text) ? std::string(text) : escaped(text, false); }
+
+std::string valid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = utf8_length(text, i);
+    if (length == 0) {
+      out += "\uFFFD";
+      ++i;
+    } else {
+      out += text.substr(i, length);
+      i += length;
+    }
+  }
   return out;
 }
 

@@ -19,4 +19,14 @@ std::string quote_file_name(std::string_view name);
 // answer as a message repeats it ("\"abc\" is not a number").
 std::string quote_text(std::string_view text);
 
+// A message fit for one line on a terminal: valid UTF-8 as it is, and each
+// control character (as above: \x1B for ESC, \x00 for NUL, \n for a line
+// end) and each byte that is not part of valid UTF-8 escaped, without
+// quotes around it.
+std::string escape_controls(std::string_view text);
+
+// The text with each byte that is not part of valid UTF-8 replaced by U+FFFD
+// (the replacement character), as a picture or page must show it.
+std::string valid_utf8(std::string_view text);
+
 }  // namespace alloy::platform

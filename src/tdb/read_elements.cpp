@@ -16,15 +16,15 @@ bool Reader::read_element(Cursor& cursor, const RawCommand& command) {
       return fail(command.line, "ELEMENT " + printable(w[0]) + ": '" + printable(w[i]) + "' is not a number");
     }
   }
+  if (!check_name(command.line, "ELEMENT", w[0])) return false;
+  if (!check_count(command.line, db_.elements.size(), Limits::elements, "elements")) return false;
   Element e;
   e.written = std::string(w[0]);
   e.name = upper_string(w[0]);
   e.reference_phase = upper_string(w[1]);
   e.line = command.line;
-  for (const Element& other : db_.elements) {
-    if (other.name == e.name) {
-      return fail(command.line, "element " + e.written + " is already declared at line " + std::to_string(other.line));
-    }
+  if (!add_name(element_index_, e.name, db_.elements, command.line, "element " + printable(e.written), "declared")) {
+    return false;
   }
   db_.elements.push_back(std::move(e));
   return true;
@@ -35,6 +35,8 @@ bool Reader::read_species(Cursor& cursor, const RawCommand& command) {
   const std::vector<std::string_view> w = words(cursor);
   if (w.size() < 2) return fail(command.line, "SPECIES needs a name and a formula");
   if (w.size() > 3) return fail(command.line, "SPECIES " + printable(w[0]) + ": too many values ('!' missing?)");
+  if (!check_name(command.line, "SPECIES", w[0])) return false;
+  if (!check_count(command.line, db_.species.size(), Limits::elements, "species")) return false;
   db_.species.push_back({upper_string(w[0]), upper_string(w[1]), command.line});
   return true;
 }

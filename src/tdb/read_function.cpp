@@ -62,6 +62,8 @@ bool Reader::read_piecewise(Cursor& cursor, const std::string& label, Piecewise&
 bool Reader::read_function(Cursor& cursor, const RawCommand& command) {
   const std::string_view name = cursor.word();
   if (name.empty()) return fail(command.line, "FUNCTION needs a name");
+  if (!check_name(command.line, "FUNCTION", name)) return false;
+  if (!check_count(command.line, db_.functions.size(), Limits::functions, "functions")) return false;
   Function f;
   f.name = upper_string(name);
   if (!f.name.empty() && f.name.back() == '#') f.name.pop_back();

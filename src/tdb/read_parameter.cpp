@@ -7,6 +7,7 @@ namespace alloy::tdb::detail {
 
 bool Reader::read_parameter(Cursor& cursor, const RawCommand& command) {
   cursor.skip_blanks();
+  if (!check_count(command.line, db_.parameters.size(), Limits::parameters, "parameters")) return false;
   Parameter p;
   p.line = command.line;
   const std::string_view text = cursor.text();
@@ -49,6 +50,7 @@ bool Reader::read_parameter(Cursor& cursor, const RawCommand& command) {
   if (comma == std::string_view::npos || comma == 0) {
     return fail(command.line, label + ": expected the phase, ',' and the constituents");
   }
+  if (!check_name(command.line, label.c_str(), inside.substr(0, inside.substr(0, comma).find(':')))) return false;
   p.phase = upper_string(inside.substr(0, comma));
   strip_phase_suffix(p.phase);
   // A mobility names the phase and its species: MQ(FCC_A1&FE,...).
@@ -67,6 +69,7 @@ bool Reader::read_parameter(Cursor& cursor, const RawCommand& command) {
     const char c = i < array.size() ? array[i] : ':';
     if (c == ',' || c == ':') {
       if (constituent.empty()) return fail(command.line, label + ": a constituent is missing");
+      if (!check_name(command.line, label.c_str(), constituent)) return false;
       sublattice.push_back(constituent);
       constituent.clear();
       if (c == ':') {

@@ -22,6 +22,8 @@ bool Reader::read_phase(Cursor& cursor, const RawCommand& command) {
   p.line = command.line;
   const std::string label = "PHASE " + printable(p.written);
   if (p.name.empty()) return fail(command.line, "PHASE needs a name");
+  if (!check_name(command.line, "PHASE", p.written)) return false;
+  if (!check_count(command.line, db_.phases.size(), Limits::phases, "phases")) return false;
   // PHASE NAME CODES N RATIO... (the type codes may be left out).
   std::size_t i = 1;
   int count = 0;
@@ -61,6 +63,8 @@ bool Reader::read_constituent(Cursor& cursor, const RawCommand& command) {
   std::string_view name = cursor.until(":");
   if (name.empty()) return fail(command.line, "CONSTITUENT needs a phase name");
   const std::string label = "CONSTITUENT " + printable(name);
+  if (!check_name(command.line, "CONSTITUENT", name.substr(0, name.find(':')))) return false;
+  std::size_t count = 0;
   {
     // A one-word suffix right after the name: NAME:X followed by a blank.
     const std::size_t save = cursor.pos();
@@ -93,6 +97,8 @@ bool Reader::read_constituent(Cursor& cursor, const RawCommand& command) {
                                        "' in the constituents");
       }
     } else {
+      if (!check_name(cursor.line(), label.c_str(), item)) return false;
+      if (!check_count(cursor.line(), count++, Limits::constituents, "constituents in one phase")) return false;
       std::string constituent = upper_string(item);
       while (!constituent.empty() && constituent.back() == '%') constituent.pop_back();
       if (constituent.empty()) return fail(cursor.line(), label + ": '%' without a constituent");

@@ -20,7 +20,33 @@ bool Reader::check_not_swallowing(const RawCommand& command, const std::string& 
                         "): '!' missing before it");
 }
 
+bool Reader::check_name(int line, const char* what, std::string_view name) {
+  if (name.size() <= Limits::name_bytes) return true;
+  return fail(line, std::string(what) + " " + printable(name) + ": the name is longer than " +
+                        std::to_string(Limits::name_bytes) + " bytes (the limit)");
+}
+
+bool Reader::check_count(int line, std::size_t count, std::size_t limit, const char* what) {
+  if (count < limit) return true;
+  return fail(line, "more than " + std::to_string(limit) + " " + what + " (the limit)");
+}
+
 bool Reader::run(std::string_view text) {
+  if (text.size() > Limits::file_bytes) {
+    error_ = file_ + ": larger than " + std::to_string(Limits::file_bytes >> 20) + " MiB (the limit)";
+    return false;
+  }
+  // A byte-order mark, as some editors write at the start of UTF-8 text.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  int line = 1;
+  for (std::size_t start = 0; start < text.size(); ++line) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end - start > Limits::line_bytes) {
+      return fail(line, "the line is longer than " + std::to_string(Limits::line_bytes) + " bytes (the limit)");
+    }
+    start = end + 1;
+  }
   std::vector<RawCommand> commands;
   RawCommand unterminated;
   const bool all_ended = split_commands(text, commands, unterminated);

@@ -12,6 +12,7 @@
 
 #include "tdb/database.hpp"
 #include "tdb/lexer.hpp"
+#include "tdb/reader.hpp"
 
 namespace alloy::tdb::detail {
 
@@ -28,6 +29,12 @@ class Reader {
     return false;
   }
   void warn(int line, const std::string& text) { db_.warnings.push_back({line, text}); }
+  // Fails "WHAT NAME: the name is longer than N bytes" for a name beyond
+  // Limits::name_bytes.
+  bool check_name(int line, const char* what, std::string_view name);
+  // Fails "more than N WHAT (the limit)" when `count` items are already
+  // there and another would pass `limit`.
+  bool check_count(int line, std::size_t count, std::size_t limit, const char* what);
   // Fails when `command` swallowed the next one (see find_swallowed_command).
   bool check_not_swallowing(const RawCommand& command, const std::string& label);
   // Records that `name` is item number `items.size()` (about to be added);
@@ -59,6 +66,7 @@ class Reader {
   std::string& error_;
   double default_low_ = 298.15;
   double default_high_ = 6000;
+  std::map<std::string, int> element_index_;
   std::map<std::string, int> phase_index_;
   std::map<std::string, int> function_index_;
   std::map<std::string, int> constituent_line_;  // phase -> line of its CONSTITUENT

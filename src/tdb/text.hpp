@@ -33,14 +33,22 @@ inline std::string format_number(double v) {
   return buffer;
 }
 
-// Shown in messages: printable ASCII as is, anything else as a question mark,
-// at most 40 characters.
+// Shown in messages: printable ASCII as is, any other byte as \xHH (an
+// escape sequence or a NUL from a file never reaches a terminal), at most
+// 40 bytes of the text.
 inline std::string printable(std::string_view s) {
   std::string out;
   const std::size_t limit = 40;
   for (std::size_t i = 0; i < s.size() && i < limit; ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    out += (c >= 32 && c < 127) ? static_cast<char>(c) : '?';
+    if (c >= 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else {
+      const char* digits = "0123456789abcdef";
+      out += "\\x";
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
   }
   if (s.size() > limit) out += "...";
   return out;

@@ -131,6 +131,14 @@ RenderResult render_picture(const std::string& script, const std::filesystem::pa
   RenderResult result;
   ReplacementFile picture(target);
   if (!picture.open(result.error)) return result;
+  result = render_picture_into(script, picture, format, program);
+  if (result.ok()) picture.commit(result.error);
+  return result;
+}
+
+RenderResult render_picture_into(const std::string& script, ReplacementFile& picture, PictureFormat format,
+                                 const std::string& program) {
+  RenderResult result;
 
   Fd script_read, script_write, message_read, message_write;
   if (!make_pipe(script_read, script_write) || !make_pipe(message_read, message_write)) {
@@ -207,9 +215,7 @@ RenderResult render_picture(const std::string& script, const std::filesystem::pa
   if (!picture_file_complete(format, picture.fd())) {
     result.error = std::string("gnuplot exited without writing a complete ") + format_name(format) +
                    " picture";
-    return result;
   }
-  picture.commit(result.error);
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "picture_format.hpp"
+#include "replacement_file.hpp"
 
 namespace alloy::tools {
 
@@ -35,5 +36,10 @@ struct RenderResult {
 // program's main ignores SIGPIPE before calling this.
 RenderResult render_picture(const std::string& script, const std::filesystem::path& target,
                             PictureFormat format, const std::string& program = "gnuplot");
+
+// The same into an opened ReplacementFile, which is left uncommitted for the
+// caller to put in place with the files that belong with it.
+RenderResult render_picture_into(const std::string& script, ReplacementFile& picture, PictureFormat format,
+                                 const std::string& program = "gnuplot");
 
 }  // namespace alloy::tools

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/file_names.hpp"
+
 namespace alloy::tools {
 namespace {
 
@@ -69,7 +71,8 @@ std::string gnuplot_string(std::string_view text) {
     if (!s.empty()) s += '.';
     s += special;
   };
-  for (const char c : text) {
+  // Bytes that are not UTF-8 would make an SVG that is not XML.
+  for (const char c : platform::valid_utf8(text)) {
     if (c == '\'') {
       piece("sprintf('%c',39)");
     } else if (c == '\n') {

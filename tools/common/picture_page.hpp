@@ -49,7 +49,7 @@ class PictureTerminal {
 // escapes, no `command` substitution, no @macro), each quote made by
 // sprintf and each line break joined in as "\n":
 // 'it'.sprintf('%c',39).'s'."\n".'next'.  Other control characters become
-// blanks.
+// blanks, and bytes that are not UTF-8 the replacement character U+FFFD.
 std::string gnuplot_string(std::string_view text);
 
 }  // namespace alloy::tools

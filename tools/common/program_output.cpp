@@ -8,6 +8,8 @@
 #include <iostream>
 #include <string>
 
+#include "platform/file_names.hpp"
+
 namespace alloy::tools {
 
 void ignore_broken_pipes() {
@@ -18,7 +20,9 @@ void ignore_broken_pipes() {
 }
 
 void report(std::ostream& err, std::string_view program, std::string_view message) {
-  err << program << ": " << message << '\n';
+  // A name from a file may hold anything: no byte of it may move the cursor,
+  // clear the screen or end the line early.
+  err << program << ": " << platform::escape_controls(message) << '\n';
 }
 
 int finish_standard_output(std::string_view program, int status) {

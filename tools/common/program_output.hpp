@@ -12,7 +12,8 @@ namespace alloy::tools {
 // instead of ending the program.  Called once, at the start of main.
 void ignore_broken_pipes();
 
-// Writes "PROGRAM: message" as one line on err.
+// Writes "PROGRAM: message" as one line on err, with any control character
+// or byte that is not UTF-8 in the message escaped (\x1B).
 void report(std::ostream& err, std::string_view program, std::string_view message);
 
 // Flushes standard output (std::cout and C's stdout) and returns the exit

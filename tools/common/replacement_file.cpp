@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -27,6 +29,39 @@ int above_standard_streams(int fd) {
   ::close(fd);
   errno = error;
   return moved;
+}
+
+// The temporary files not yet committed, for the signal handler: a slot is
+// in use while its flag is set, and its name is complete before the flag is.
+constexpr std::size_t PENDING_SLOTS = 8;
+char pending_names[PENDING_SLOTS][PATH_MAX];
+volatile sig_atomic_t pending_used[PENDING_SLOTS];
+
+constexpr int HANDLED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+void remember(const std::string& path) {
+  if (path.size() >= PATH_MAX) return;
+  for (std::size_t i = 0; i < PENDING_SLOTS; ++i) {
+    if (pending_used[i]) continue;
+    std::memcpy(pending_names[i], path.c_str(), path.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    pending_used[i] = 1;
+    return;
+  }
+}
+
+void forget(const std::string& path) {
+  for (std::size_t i = 0; i < PENDING_SLOTS; ++i) {
+    if (pending_used[i] && path == pending_names[i]) pending_used[i] = 0;
+  }
+}
+
+extern "C" void remove_pending_and_die(int signal_number) {
+  for (std::size_t i = 0; i < PENDING_SLOTS; ++i) {
+    if (pending_used[i]) ::unlink(pending_names[i]);
+  }
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
 }
 
 mode_t current_umask() {
@@ -53,8 +88,30 @@ ReplacementFile::ReplacementFile(fs::path target) : target_(std::move(target)) {
 
 ReplacementFile::~ReplacementFile() {
   if (fd_ >= 0) ::close(fd_);
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+    forget(temporary_);
+  }
 }
+
+void remove_temporaries_on_signals() {
+  for (const int signal_number : HANDLED_SIGNALS) {
+    struct sigaction action {};
+    action.sa_handler = remove_pending_and_die;
+    sigemptyset(&action.sa_mask);
+    for (const int other : HANDLED_SIGNALS) sigaddset(&action.sa_mask, other);
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
+
+HeldSignals::HeldSignals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int signal_number : HANDLED_SIGNALS) sigaddset(&held, signal_number);
+  ::sigprocmask(SIG_BLOCK, &held, &former_);
+}
+
+HeldSignals::~HeldSignals() { ::sigprocmask(SIG_SETMASK, &former_, nullptr); }
 
 bool ReplacementFile::open(std::string& error) {
   if (target_.empty()) {
@@ -69,8 +126,15 @@ bool ReplacementFile::open(std::string& error) {
     }
     in_place_ = !S_ISREG(info.st_mode);
     if (!in_place_) {
+      // A file without any write permission, or one this user may not
+      // write, is protected: it is not replaced behind the user's back.
+      if ((info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+        error = reason("cannot open", EACCES);
+        return false;
+      }
       mode_ = info.st_mode & 07777;
       keep_mode_ = true;
+      group_ = static_cast<long>(info.st_gid);
       // A link is followed: the file it names is replaced, the link stays.
       std::error_code ignored;
       const fs::path resolved = fs::canonical(target_, ignored);
@@ -111,6 +175,7 @@ bool ReplacementFile::open(std::string& error) {
     return false;
   }
   temporary_ = temporary;
+  remember(temporary_);
   fd_ = above_standard_streams(fd_);
   if (fd_ < 0) {
     error = reason("cannot open", errno);
@@ -121,7 +186,10 @@ bool ReplacementFile::open(std::string& error) {
 
 bool ReplacementFile::commit(std::string& error) {
   if (in_place_) return commit_in_place(error);
-  const mode_t mode = keep_mode_ ? mode_ : (mode_ & ~current_umask());
+  mode_t mode = keep_mode_ ? mode_ : (mode_ & ~current_umask());
+  // The former file's group; where this user cannot give it, the group's
+  // permissions would go to another group, and are dropped instead.
+  if (group_ >= 0 && ::fchown(fd_, static_cast<uid_t>(-1), static_cast<gid_t>(group_)) != 0) mode &= ~mode_t{070};
   if (::fchmod(fd_, mode) != 0 || ::close(fd_) != 0) {
     fd_ = -1;
     error = reason("cannot write", errno);
@@ -132,6 +200,7 @@ bool ReplacementFile::commit(std::string& error) {
     error = reason("cannot write", errno);
     return false;
   }
+  forget(temporary_);
   temporary_.clear();
   return true;
 }

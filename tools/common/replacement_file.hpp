@@ -1,6 +1,8 @@
 // Files that replace the former one at their path only when complete.
 #pragma once
 
+#include <signal.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,9 +20,20 @@ namespace alloy::tools {
 // anonymous temporary file and is copied onto the path on commit, which
 // fails when the device does not take all of it.
 //
+// A file the user has protected is not replaced: one without any write
+// permission (mode 444), or one the user may not write, is refused as
+// "cannot open: Permission denied", as writing it in place would be.  A
+// replaced file keeps its mode and its group (where the group cannot be
+// given to the new file, the group's permissions are dropped rather than
+// handed to another group).
+//
 // Errors are one line without the path, for the caller to put after it:
 // "cannot open: <reason>" when the file cannot be made, "cannot write:
 // <reason>" when its content cannot be written or put in place.
+//
+// The temporary files of every ReplacementFile not yet committed are known
+// to remove_temporaries_on_signals' handler, so that an interrupted program
+// leaves none behind.
 class ReplacementFile {
  public:
   explicit ReplacementFile(std::filesystem::path target);
@@ -48,6 +61,27 @@ class ReplacementFile {
   int fd_ = -1;
   unsigned mode_ = 0666;    // of the new file, before the umask
   bool keep_mode_ = false;  // the former file's mode, umask not applied
+  long group_ = -1;         // the former file's group; -1 for a new file
+};
+
+// Removes the temporary files of the ReplacementFiles not yet committed, and
+// then ends the program by the signal, on SIGINT, SIGTERM and SIGHUP.
+// SIGPIPE is left as the program set it (the tools ignore it, so that a
+// broken pipe is an error they report).  Called once, at the start of main.
+void remove_temporaries_on_signals();
+
+// Holds back SIGINT, SIGTERM and SIGHUP while it exists, so that no signal
+// falls between the commits of files that belong together (a table and its
+// pictures); a signal that comes meanwhile is handled when it ends.
+class HeldSignals {
+ public:
+  HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+  ~HeldSignals();
+
+ private:
+  sigset_t former_;
 };
 
 // Writes text to the file at path through a ReplacementFile.  Returns false

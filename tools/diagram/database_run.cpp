@@ -18,6 +18,7 @@
 #include "platform/file_names.hpp"
 #include "program_output.hpp"
 #include "replacement_file.hpp"
+#include "tdb/reader.hpp"
 #include "text_file.hpp"
 
 namespace alloy::diagram {
@@ -86,8 +87,9 @@ int run_database(const DatabaseRun& run, const char* program) {
   // The temperatures first: nothing is read for a range that cannot be mapped.
   TemperatureRange range;
   if (run.gx) {
-    if (!std::isfinite(run.gx_at) || !(run.gx_at > 0.0) || run.gx_at > MAX_TEMPERATURE) {
-      return fail("--gx-at: " + shortest_text(run.gx_at) + " K: give a temperature above 0 K and at most " +
+    if (!std::isfinite(run.gx_at) || !(run.gx_at >= MIN_TEMPERATURE) || run.gx_at > MAX_TEMPERATURE) {
+      return fail("--gx-at: " + shortest_text(run.gx_at) + " K: give a temperature of at least " +
+                  shortest_text(MIN_TEMPERATURE) + " K and at most " +
                   shortest_text(MAX_TEMPERATURE) + " K");
     }
   } else {
@@ -98,7 +100,7 @@ int run_database(const DatabaseRun& run, const char* program) {
   const std::string shown = quote_file_name(run.tdb_path);
   names.source = shown;
   std::string text;
-  if (!tools::read_text_file(run.tdb_path, text, error)) return fail(shown + ": " + error);
+  if (!tools::read_text_file(run.tdb_path, text, error, tdb::Limits::file_bytes)) return fail(shown + ": " + error);
   calphad::BinarySystem system;
   if (!calphad::load_binary_system(text, shown, names.element_a, names.element_b, phases, system, error)) {
     return fail(error);
@@ -125,18 +127,19 @@ int run_database(const DatabaseRun& run, const char* program) {
 
   const std::string out_path =
       !run.out_path.empty() ? run.out_path : (run.gx ? GX_TABLE_FILE : DATABASE_TABLE_FILE);
-  std::string table;
+  std::function<bool(const TableSink&)> write_table;
   std::string summary;
   std::function<std::string(tools::PictureFormat)> script_of;
   std::unique_ptr<hullmap::PhasesAtTemperature> at;
   hullmap::TemperatureMap map;
   hullmap::PhaseDiagram diagram;
   DiagramData data;
+  const bool drawn = run.pictures != nullptr && pictures_asked(*run.pictures);
   if (run.gx) {
     map = hullmap::map_temperature(model, run.gx_at);
     if (!map.error.empty()) return fail(shown + ": " + map.error);
     at = model.at_temperature(run.gx_at);
-    table = format_gx_table(model, *at, map, names);
+    write_table = [&](const TableSink& sink) { return sink(format_gx_table(model, *at, map, names)); };
     summary = format_gx_summary(model, map, names, quote_file_name(out_path));
     script_of = [&](tools::PictureFormat format) {
       return gx_picture_script(model, *at, map, names, run.tdb_path, format);
@@ -146,21 +149,17 @@ int run_database(const DatabaseRun& run, const char* program) {
         range.count >= 256 ? std::clamp(std::thread::hardware_concurrency(), 1u, 8u) : 1u;
     diagram = hullmap::map_phase_diagram(model, range, threads);
     if (!diagram.error.empty()) return fail(shown + ": " + diagram.error);
-    table = format_database_table(model, diagram);
+    write_table = [&](const TableSink& sink) { return write_database_table(model, diagram, sink); };
     summary = format_database_summary(model, diagram, range, names, quote_file_name(out_path));
-    if (run.pictures != nullptr && pictures_asked(*run.pictures)) {
+    if (drawn) {
       data = database_data(model, diagram, range);
       data.title = {database_title(names, run.tdb_path), range_title(range)};
       data.x_label = mole_fraction_label(names);
       script_of = diagram_scripts(data, *run.pictures);
     }
   }
-
-  if (!tools::replace_file(out_path, table, error)) return fail(quote_file_name(out_path) + ": " + error);
-  std::cout << summary;
-  const int status = run.pictures != nullptr && pictures_asked(*run.pictures)
-                         ? draw_pictures(*run.pictures, script_of, std::cout, std::cerr, program)
-                         : 0;
+  const int status = write_outputs(drawn ? run.pictures : nullptr, out_path, write_table, summary, script_of,
+                                   std::cout, std::cerr, program);
   return tools::finish_standard_output(program, status);
 }
 

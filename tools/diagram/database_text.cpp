@@ -34,9 +34,20 @@ std::string database_region_name(const hullmap::BinaryModel& model, const hullma
 }
 
 std::string format_database_table(const hullmap::BinaryModel& model, const hullmap::PhaseDiagram& diagram) {
+  std::string whole;
+  write_database_table(model, diagram, [&](std::string_view chunk) {
+    whole += chunk;
+    return true;
+  });
+  return whole;
+}
+
+bool write_database_table(const hullmap::BinaryModel& model, const hullmap::PhaseDiagram& diagram,
+                          const TableSink& sink) {
   std::string out = TABLE_HEADER;
-  out.reserve(out.size() + diagram.rows.size() * 48);
+  out.reserve(TABLE_CHUNK + 256);
   for (const hullmap::TemperatureMap& row : diagram.rows) {
+    if (!pass_on(out, sink)) return false;
     if (row.fields.empty()) {
       append_fixed(out, row.temperature, 2);
       out += '\t';
@@ -55,7 +66,7 @@ std::string format_database_table(const hullmap::BinaryModel& model, const hullm
       out += '\n';
     }
   }
-  return out;
+  return pass_on(out, sink, true);
 }
 
 std::string format_database_summary(const hullmap::BinaryModel& model, const hullmap::PhaseDiagram& diagram,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "diagram/temperature_range.hpp"
+#include "diagram_text.hpp"
 #include "hullmap/hull_map.hpp"
 #include "hullmap/phases.hpp"
 
@@ -27,7 +28,10 @@ std::string database_region_name(const hullmap::BinaryModel& model, const hullma
 
 // The table: TABLE_HEADER, then for each temperature one row per two-phase
 // field ("%.2f\t%s\t%.6f\t%.6f"), or a single row "T\tPHASE\t\t" when one
-// phase is stable across the whole range of compositions.
+// phase is stable across the whole range of compositions.  As write_table
+// does, write_database_table gives it to the sink chunk by chunk.
+bool write_database_table(const hullmap::BinaryModel& model, const hullmap::PhaseDiagram& diagram,
+                          const TableSink& sink);
 std::string format_database_table(const hullmap::BinaryModel& model,
                                   const hullmap::PhaseDiagram& diagram);
 

@@ -29,10 +29,27 @@ std::string shortest_text(double value) {
   return std::string(buffer, result.ptr);
 }
 
+bool pass_on(std::string& out, const TableSink& sink, bool last) {
+  if (out.size() < TABLE_CHUNK && !last) return true;
+  const bool taken = sink(out);
+  out.clear();
+  return taken;
+}
+
 std::string format_table(const PhaseDiagram& diagram) {
+  std::string whole;
+  write_table(diagram, [&](std::string_view chunk) {
+    whole += chunk;
+    return true;
+  });
+  return whole;
+}
+
+bool write_table(const PhaseDiagram& diagram, const TableSink& sink) {
   std::string out = TABLE_HEADER;
-  out.reserve(out.size() + diagram.rows.size() * 40);
+  out.reserve(TABLE_CHUNK + 256);
   for (const TemperatureMap& row : diagram.rows) {
+    if (!pass_on(out, sink)) return false;
     if (row.fields.empty()) {
       append_fixed(out, row.temperature, 2);
       out += '\t';
@@ -53,7 +70,7 @@ std::string format_table(const PhaseDiagram& diagram) {
       out += '\n';
     }
   }
-  return out;
+  return pass_on(out, sink, true);
 }
 
 void append_range_line(std::string& out, const TemperatureRange& range, const std::string& table_path) {

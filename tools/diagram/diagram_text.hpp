@@ -3,7 +3,9 @@
 // writing is the caller's business.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/format.hpp"
@@ -61,9 +63,21 @@ void append_event_section(std::string& out, const char* title, const std::vector
   out += body.empty() ? ": none\n" : ":\n" + body;
 }
 
+// Where a table goes as it is formatted: given each chunk of about
+// TABLE_CHUNK bytes in turn, so that no table is ever held whole; returns
+// false to stop (the chunk could not be written).
+using TableSink = std::function<bool(std::string_view)>;
+inline constexpr std::size_t TABLE_CHUNK = 1 << 16;
+
+// Hands out's content to sink when it has grown to a chunk (or, with
+// `last`, whatever it holds) and empties it.  False when the sink refused.
+bool pass_on(std::string& out, const TableSink& sink, bool last = false);
+
 // The table: the header, then for each temperature one row per two-phase field
 // ("%.2f\t%s\t%.6f\t%.6f"), or a single row "T\talpha\t\t" when one phase is
-// stable across the whole range of compositions.
+// stable across the whole range of compositions.  write_table gives it to
+// the sink chunk by chunk; format_table returns it whole.
+bool write_table(const PhaseDiagram& diagram, const TableSink& sink);
 std::string format_table(const PhaseDiagram& diagram);
 
 // The range line of a summary, appended to out: "N temperatures, FROM K to

@@ -3,6 +3,8 @@
 // database, over a range of temperatures, writes the table of two-phase
 // fields and prints a summary of the critical points and three-phase
 // equilibria.
+#include <malloc.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
@@ -48,6 +50,11 @@ int main(int argc, char** argv) {
   using platform::quote_file_name;
   if (!platform::ensure_standard_streams()) return 1;
   tools::ignore_broken_pipes();
+  tools::remove_temporaries_on_signals();
+  // The mapper's threads allocate and free about a megabyte per temperature
+  // of a large system; returning it to the system each time and faulting it
+  // back in took three times the mapping itself.
+  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
 
   CLI::App app{
       "Maps the complete phase diagram of the binary A-B alloy with two regular-solution\n"
@@ -142,7 +149,10 @@ int main(int argc, char** argv) {
 
   const bool gx = gx_option->count() > 0;
   if (gx && out_option->count() == 0) out_path = GX_TABLE_FILE;
-  if (const std::string refusal = check_picture_options(pictures, out_path); !refusal.empty()) {
+  std::vector<InputFile> inputs;
+  if (params_option->count() > 0) inputs.push_back({"--params", params_path});
+  if (tdb_option->count() > 0) inputs.push_back({"--tdb", tdb_path});
+  if (const std::string refusal = check_picture_options(pictures, out_path, inputs); !refusal.empty()) {
     tools::report(std::cerr, PROGRAM, refusal);
     return 2;
   }
@@ -183,18 +193,16 @@ int main(int argc, char** argv) {
       range.count >= 50000 ? std::clamp(std::thread::hardware_concurrency(), 1u, 8u) : 1u;
   const PhaseDiagram diagram = map_phase_diagram(params, range, threads);
 
-  std::string error;
-  if (!tools::replace_file(out_path, format_table(diagram), error)) {
-    return fail(quote_file_name(out_path) + ": " + error);
+  DiagramData data;
+  const bool drawn = pictures_asked(pictures);
+  if (drawn) {
+    data = regular_solution_data(diagram, range);
+    data.title = {regular_solution_title(params_option->count() > 0 ? params_path : ""), range_title(range)};
   }
-  std::cout << format_summary(diagram, range, quote_file_name(out_path));
-  if (pictures_asked(pictures)) {
-    DiagramData data = regular_solution_data(diagram, range);
-    data.title = {regular_solution_title(params_option->count() > 0 ? params_path : ""),
-                  range_title(range)};
-    const int status =
-        draw_pictures(pictures, diagram_scripts(data, pictures), std::cout, std::cerr, PROGRAM);
-    if (status != 0) return tools::finish_standard_output(PROGRAM, status);
-  }
+  const int status = write_outputs(
+      drawn ? &pictures : nullptr, out_path, [&](const TableSink& sink) { return write_table(diagram, sink); },
+      format_summary(diagram, range, quote_file_name(out_path)), diagram_scripts(data, pictures), std::cout,
+      std::cerr, PROGRAM);
+  if (status != 0) return tools::finish_standard_output(PROGRAM, status);
   return tools::finish_standard_output(PROGRAM, 0);
 }

@@ -18,8 +18,8 @@ std::string temperature_range_message(RangeFault fault, double from, double to, 
       return "--to: not a finite number";
     case RangeFault::step_not_finite:
       return "--step: not a finite number";
-    case RangeFault::from_not_positive:
-      return "--from: " + text(from) + " K: the temperatures must be above 0 K";
+    case RangeFault::from_below_minimum:
+      return "--from: " + text(from) + " K is below " + text(MIN_TEMPERATURE) + " K, the lowest temperature mapped";
     case RangeFault::to_above_maximum:
       return "--to: " + text(to) + " K is above " + text(MAX_TEMPERATURE) + " K";
     case RangeFault::to_below_from:

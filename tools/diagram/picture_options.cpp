@@ -1,6 +1,9 @@
 #include "picture_options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <ostream>
 
 #include "diagram_picture.hpp"
@@ -8,6 +11,7 @@
 #include "options.hpp"
 #include "platform/file_names.hpp"
 #include "program_output.hpp"
+#include "replacement_file.hpp"
 
 namespace alloy::diagram {
 
@@ -25,10 +29,25 @@ bool pictures_asked(const PictureOptions& options) {
          (options.plot != nullptr && options.plot->count() > 0);
 }
 
-std::string check_picture_options(PictureOptions& options, const std::string& out_path) {
+std::string check_picture_options(PictureOptions& options, const std::string& out_path,
+                                  const std::vector<InputFile>& inputs) {
   using platform::quote_file_name;
   const bool svg = options.svg != nullptr && options.svg->count() > 0;
   const bool plot = options.plot != nullptr && options.plot->count() > 0;
+  struct Output {
+    bool asked;
+    const char* option;
+    const std::string& path;
+  };
+  for (const InputFile& input : inputs) {
+    for (const Output& output : {Output{true, "--out", out_path}, Output{svg, "--svg", options.svg_path},
+                                 Output{plot, "--plot", options.plot_path}}) {
+      if (output.asked && same_file(input.path, output.path)) {
+        return std::string(output.option) + " names the input file of " + input.option + ", " +
+               quote_file_name(output.path) + ": it would be overwritten (see --help)";
+      }
+    }
+  }
   if (plot && !tools::format_from_extension(options.plot_path, options.plot_format)) {
     return "--plot: " + quote_file_name(options.plot_path) +
            ": the name must end in .svg, .png or .pdf (see --help)";
@@ -54,26 +73,55 @@ std::function<std::string(tools::PictureFormat)> diagram_scripts(const DiagramDa
   };
 }
 
-int draw_pictures(const PictureOptions& options,
-                  const std::function<std::string(tools::PictureFormat)>& script_of,
-                  std::ostream& out, std::ostream& err, const char* program) {
-  struct Asked {
-    const CLI::Option* option;
-    const std::string& path;
-    tools::PictureFormat format;
+int write_outputs(const PictureOptions* options, const std::string& out_path,
+                  const std::function<bool(const TableSink&)>& write_table, const std::string& summary,
+                  const std::function<std::string(tools::PictureFormat)>& script_of, std::ostream& out,
+                  std::ostream& err, const char* program) {
+  auto fail = [&](const std::string& path, const std::string& error) {
+    tools::report(err, program, (path.empty() ? "" : platform::quote_file_name(path) + ": ") + error);
+    return 1;
   };
-  for (const Asked& asked : {Asked{options.svg, options.svg_path, tools::PictureFormat::svg},
-                             Asked{options.plot, options.plot_path, options.plot_format}}) {
-    if (asked.option == nullptr || asked.option->count() == 0) continue;
-    const tools::RenderResult result = tools::render_picture(script_of(asked.format), asked.path, asked.format);
-    if (!result.ok()) {
-      const std::string where =
-          result.program_missing ? "" : platform::quote_file_name(asked.path) + ": ";
-      tools::report(err, program, where + result.error);
-      return 1;
+  std::string error;
+  tools::ReplacementFile table(out_path);
+  if (!table.open(error)) return fail(out_path, error);
+  int write_error = 0;
+  const bool written = write_table([&](std::string_view chunk) {
+    if (tools::write_all(table.fd(), chunk)) return true;
+    write_error = errno;
+    return false;
+  });
+  if (!written) return fail(out_path, std::string("cannot write: ") + std::strerror(write_error));
+
+  struct Picture {
+    const std::string* path;
+    std::unique_ptr<tools::ReplacementFile> file;
+  };
+  std::vector<Picture> pictures;
+  if (options != nullptr) {
+    struct Asked {
+      const CLI::Option* option;
+      const std::string& path;
+      tools::PictureFormat format;
+    };
+    for (const Asked& asked : {Asked{options->svg, options->svg_path, tools::PictureFormat::svg},
+                               Asked{options->plot, options->plot_path, options->plot_format}}) {
+      if (asked.option == nullptr || asked.option->count() == 0) continue;
+      auto file = std::make_unique<tools::ReplacementFile>(asked.path);
+      if (!file->open(error)) return fail(asked.path, error);
+      const tools::RenderResult result = tools::render_picture_into(script_of(asked.format), *file, asked.format);
+      if (!result.ok()) return fail(result.program_missing ? "" : asked.path, result.error);
+      pictures.push_back({&asked.path, std::move(file)});
     }
-    out << "Picture in " << platform::quote_file_name(asked.path) << '\n';
   }
+  {
+    const tools::HeldSignals held;
+    if (!table.commit(error)) return fail(out_path, error);
+    for (Picture& picture : pictures) {
+      if (!picture.file->commit(error)) return fail(*picture.path, error);
+    }
+  }
+  out << summary;
+  for (const Picture& picture : pictures) out << "Picture in " << platform::quote_file_name(*picture.path) << '\n';
   return 0;
 }
 

@@ -10,7 +10,9 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
+#include "diagram_text.hpp"
 #include "picture_data.hpp"
 #include "picture_format.hpp"
 
@@ -33,20 +35,34 @@ struct PictureOptions {
 // Adds --plot and --celsius (--svg is the program's own, given here).
 void add_picture_options(CLI::App& app, PictureOptions& options);
 
-// After parsing: --plot's extension, and no two of --out, --svg and --plot
-// naming one file.  Returns the message of a refusal (exit status 2), or
-// nothing; sets plot_format.
-std::string check_picture_options(PictureOptions& options, const std::string& out_path);
+// An input file and the option that names it (--tdb, --params).
+struct InputFile {
+  const char* option;
+  std::string path;
+};
+
+// After parsing: --plot's extension, no two of --out, --svg and --plot
+// naming one file, and none of them naming one of the inputs (the same file
+// by device and inode, whatever the links or names).  Returns the message
+// of a refusal (exit status 2), or nothing; sets plot_format.
+std::string check_picture_options(PictureOptions& options, const std::string& out_path,
+                                  const std::vector<InputFile>& inputs = {});
 
 bool pictures_asked(const PictureOptions& options);
 
-// Draws each picture asked for with gnuplot, from the script that
-// script_of gives for its format, and says "Picture in FILE" on out.
-// Returns 0, or 1 after one line on err for the first picture that could
-// not be drawn.
-int draw_pictures(const PictureOptions& options,
-                  const std::function<std::string(tools::PictureFormat)>& script_of,
-                  std::ostream& out, std::ostream& err, const char* program);
+// The outputs of a run: the table at out_path, written by write_table to
+// the sink it is given, and each picture asked for, drawn with gnuplot from
+// the script that script_of gives for its format.  Each goes to a temporary
+// file; only when all are complete are they put in place, one after the
+// other with the signals held, so that an interrupted or failed run never
+// leaves a new table beside an old picture.  Then the summary and "Picture
+// in FILE" for each picture go to out.  Returns 0, or 1 after one line on
+// err for the first file that could not be written or drawn (nothing is
+// then replaced).
+int write_outputs(const PictureOptions* options, const std::string& out_path,
+                  const std::function<bool(const TableSink&)>& write_table, const std::string& summary,
+                  const std::function<std::string(tools::PictureFormat)>& script_of, std::ostream& out,
+                  std::ostream& err, const char* program);
 
 // The labelled diagram's script for each format.
 std::function<std::string(tools::PictureFormat)> diagram_scripts(const DiagramData& data,

@@ -74,5 +74,38 @@ TEST(ReplaceFile, FailuresLeaveTheFormerFileAndNoTemporaryOne) {
   EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"folder", "table.txt"}));
 }
 
+TEST(ReplaceFile, AProtectedFileIsRefusedAndAReplacedOneKeepsItsGroup) {
+  WorkingScratchFolder scratch;
+  std::string error;
+  // Read-only for everyone (as `chmod 444` leaves it): refused, even for
+  // root, whom the permissions do not stop.
+  write_file(scratch.path() / "read-only.txt", "kept\n");
+  fs::permissions(scratch.path() / "read-only.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(replace_file(scratch.path() / "read-only.txt", "new\n", error));
+  EXPECT_EQ(error, "cannot open: Permission denied");
+  EXPECT_EQ(read_file(scratch.path() / "read-only.txt"), "kept\n");
+  EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{"read-only.txt"});
+
+  // A group of the user's other than the one new files get.
+  std::vector<gid_t> groups(static_cast<std::size_t>(::getgroups(0, nullptr)) + 1);
+  groups.resize(static_cast<std::size_t>(::getgroups(static_cast<int>(groups.size()), groups.data())));
+  gid_t other = ::getegid();
+  for (const gid_t g : groups) {
+    if (g != ::getegid()) other = g;
+  }
+  if (::geteuid() == 0) other = ::getegid() == 1 ? 2 : 1;  // root may give any group
+  if (other == ::getegid()) GTEST_SKIP() << "the user belongs to one group only";
+  const fs::path table = scratch.path() / "table.txt";
+  write_file(table, "former\n");
+  ASSERT_EQ(::chown(table.c_str(), static_cast<uid_t>(-1), other), 0);
+  ASSERT_EQ(::chmod(table.c_str(), 0640), 0);
+  ASSERT_TRUE(replace_file(table, "new\n", error)) << error;
+  struct stat info {};
+  ASSERT_EQ(::stat(table.c_str(), &info), 0);
+  EXPECT_EQ(info.st_gid, other);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(read_file(table), "new\n");
+}
+
 }  // namespace
 }  // namespace alloy::tools

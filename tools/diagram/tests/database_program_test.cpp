@@ -166,7 +166,7 @@ TEST_F(DatabaseProgram, RefusalsNameTheOptionOrFileAndLeaveNoTable) {
            {with({"--gx-at", "200"}), 1,
             "pb_sn.tdb: phase LIQUID: parameter G(LIQUID,PB;0) is defined from 298.15 K to 2100 K, not at "
             "200 K (--gx-at)"},
-           {with({"--gx-at", "0"}), 1, "--gx-at: 0 K: give a temperature above 0 K and at most 1e+12 K"},
+           {with({"--gx-at", "0"}), 1, "--gx-at: 0 K: give a temperature of at least 0.001 K and at most 1e+12 K"},
            {with({"--step", "0"}), 1, "--step: 0 K: the step must be above 0 K"},
            {with({"--gx-at", "500", "--to", "600"}), 2, "--to excludes --gx-at (see --help)"},
            {{"--components", "PB,SN"}, 2, "--components requires --tdb (see --help)"},

@@ -71,6 +71,15 @@ class Run {
     }
     const std::string name = std::string(stem) + "." + tools::format_word(format_);
     const char* picture = name.c_str();
+    // A picture that is one of the tables (through a link) would replace it.
+    for (const char* table : {GX_CURVE_FILE, SINGLE_LINE_FILE, SWEEP_FILE}) {
+      std::error_code ignored;
+      if (fs::equivalent(path(picture), path(table), ignored)) {
+        problem(shown(picture), std::string("the same file as the table ") + shown(table) +
+                                    ": it would be overwritten");
+        return;
+      }
+    }
     const tools::RenderResult result = tools::render_picture(script, path(picture), format_, gnuplot_);
     if (result.program_missing) {
       gnuplot_missing_ = true;

@@ -100,7 +100,12 @@ bool plain(std::string_view text) {
 
 std::string quote_file_name(std::string_view name) { return plain(name) ? std::string(name) : quote_text(name); }
 
-std::string quote_text(std::string_view name) { return "\"" + escaped(name, true) + "\""; }
+std::string quote_text(std::string_view name) {
+  std::string out = "\"";
+  out += escaped(name, true);
+  out += '"';
+  return out;
+}
 
 std::string escape_controls(std::string_view text) { return plain(text) ? std::string(text) : escaped(text, false); }
 

@@ -6,7 +6,8 @@
 
 namespace alloy::tdb::detail {
 
-bool split_commands(std::string_view text, std::vector<RawCommand>& commands, RawCommand& unterminated) {
+bool split_commands(std::string_view text, const std::function<bool(const RawCommand&)>& each,
+                    RawCommand& unterminated) {
   int line = 1;
   bool inside = false;
   RawCommand current;
@@ -24,7 +25,7 @@ bool split_commands(std::string_view text, std::vector<RawCommand>& commands, Ra
     }
     if (c == '!') {
       if (inside) {
-        commands.push_back(std::move(current));
+        if (!each(current)) return false;
         current = RawCommand{};
         inside = false;
       }

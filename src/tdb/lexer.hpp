@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +17,11 @@ struct RawCommand {
   int line = 0;      // of its first character
 };
 
-// Splits the text into commands ended by '!'.  False for a command the file
-// does not end, which is then in `unterminated`.
-bool split_commands(std::string_view text, std::vector<RawCommand>& commands, RawCommand& unterminated);
+// Splits the text into commands ended by '!', giving each to `each` as soon
+// as it is complete; stops when `each` returns false.  False for a command
+// the file does not end, which is then in `unterminated` (and when stopped).
+bool split_commands(std::string_view text, const std::function<bool(const RawCommand&)>& each,
+                    RawCommand& unterminated);
 
 // Walks through one command's text, counting lines.
 class Cursor {

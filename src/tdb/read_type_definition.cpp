@@ -6,6 +6,9 @@ namespace alloy::tdb::detail {
 
 bool Reader::read_type_definition(Cursor& cursor, const RawCommand& command) {
   if (!check_not_swallowing(command, "TYPE_DEFINITION")) return false;
+  if (!check_count(command.line, db_.type_definitions.size(), Limits::type_definitions, "type definitions")) {
+    return false;
+  }
   std::vector<std::string_view> w = words(cursor);
   if (!w.empty() && w.back().size() > 1 && w.back().back() == ',') {
     w.back().remove_suffix(1);

@@ -31,6 +31,44 @@ bool Reader::check_count(int line, std::size_t count, std::size_t limit, const c
   return fail(line, "more than " + std::to_string(limit) + " " + what + " (the limit)");
 }
 
+bool Reader::run_command(const RawCommand& command, bool last_unended, int previous_line) {
+  Cursor cursor(command.text, command.line);
+  const std::string_view first = cursor.word();
+  const std::vector<const Keyword*> found = matching_commands(first);
+  if (found.empty() && previous_line > 0 && !first.empty() && !is_letter(first[0])) {
+    return fail(command.line, "stray '" + printable(first.substr(0, 1)) + "' after the '!' that ends the command of line " +
+                                  std::to_string(previous_line));
+  }
+  if (found.empty()) return fail(command.line, "unknown command " + printable(first));
+  if (found.size() > 1) {
+    std::string names;
+    for (const Keyword* k : found) names += std::string(names.empty() ? "" : ", ") + k->name;
+    return fail(command.line, "ambiguous command " + printable(first) + " (" + names + ")");
+  }
+  if (last_unended) {
+    // A structural command inside it tells where the '!' went missing.
+    if (found[0]->command != Command::ignored_free_text &&
+        !check_not_swallowing(command, upper_string(first))) {
+      return false;
+    }
+    warn(command.line, std::string(found[0]->name) + " is not ended by '!': taken to end with the file");
+  }
+  bool ok = true;
+  switch (found[0]->command) {
+    case Command::element: ok = read_element(cursor, command); break;
+    case Command::species: ok = read_species(cursor, command); break;
+    case Command::function: ok = read_function(cursor, command); break;
+    case Command::phase: ok = read_phase(cursor, command); break;
+    case Command::constituent: ok = read_constituent(cursor, command); break;
+    case Command::parameter: ok = read_parameter(cursor, command); break;
+    case Command::type_definition: ok = read_type_definition(cursor, command); break;
+    case Command::temperature_limits: read_temperature_limits(cursor); break;
+    case Command::ignored: ok = check_not_swallowing(command, found[0]->name); break;
+    case Command::ignored_free_text: break;
+  }
+  return ok;
+}
+
 bool Reader::run(std::string_view text) {
   if (text.size() > Limits::file_bytes) {
     error_ = file_ + ": larger than " + std::to_string(Limits::file_bytes >> 20) + " MiB (the limit)";
@@ -47,52 +85,22 @@ bool Reader::run(std::string_view text) {
     }
     start = end + 1;
   }
-  std::vector<RawCommand> commands;
+  // Each command is read as soon as it is cut out, so that no more than one
+  // is held at a time.
   RawCommand unterminated;
-  const bool all_ended = split_commands(text, commands, unterminated);
-  if (!all_ended) {
-    // Report a command that swallowed the next one before the plain end.
-    commands.push_back(unterminated);
-  }
-  for (std::size_t n = 0; n < commands.size(); ++n) {
-    const RawCommand& command = commands[n];
-    const bool last_unended = !all_ended && n + 1 == commands.size();
-    Cursor cursor(command.text, command.line);
-    const std::string_view first = cursor.word();
-    const std::vector<const Keyword*> found = matching_commands(first);
-    if (found.empty() && n > 0 && !first.empty() && !is_letter(first[0])) {
-      return fail(command.line, "stray '" + printable(first.substr(0, 1)) + "' after the '!' that ends the command of line " +
-                                    std::to_string(commands[n - 1].line));
-    }
-    if (found.empty()) return fail(command.line, "unknown command " + printable(first));
-    if (found.size() > 1) {
-      std::string names;
-      for (const Keyword* k : found) names += std::string(names.empty() ? "" : ", ") + k->name;
-      return fail(command.line, "ambiguous command " + printable(first) + " (" + names + ")");
-    }
-    if (last_unended) {
-      // A structural command inside it tells where the '!' went missing.
-      if (found[0]->command != Command::ignored_free_text &&
-          !check_not_swallowing(command, upper_string(first))) {
-        return false;
-      }
-      warn(command.line, std::string(found[0]->name) + " is not ended by '!': taken to end with the file");
-    }
-    bool ok = true;
-    switch (found[0]->command) {
-      case Command::element: ok = read_element(cursor, command); break;
-      case Command::species: ok = read_species(cursor, command); break;
-      case Command::function: ok = read_function(cursor, command); break;
-      case Command::phase: ok = read_phase(cursor, command); break;
-      case Command::constituent: ok = read_constituent(cursor, command); break;
-      case Command::parameter: ok = read_parameter(cursor, command); break;
-      case Command::type_definition: ok = read_type_definition(cursor, command); break;
-      case Command::temperature_limits: read_temperature_limits(cursor); break;
-      case Command::ignored: ok = check_not_swallowing(command, found[0]->name); break;
-      case Command::ignored_free_text: break;
-    }
-    if (!ok) return false;
-  }
+  bool ok = true;
+  int previous_line = 0;  // of the command before, 0 for none
+  const bool all_ended = split_commands(
+      text,
+      [&](const RawCommand& command) {
+        ok = run_command(command, false, previous_line);
+        previous_line = command.line;
+        return ok;
+      },
+      unterminated);
+  if (!ok) return false;
+  // The last command, which the file does not end.
+  if (!all_ended && !run_command(unterminated, true, previous_line)) return false;
   for (std::size_t i = 0; i < pending_constituents_.size(); ++i) {
     const auto found = phase_index_.find(pending_constituents_[i].first);
     if (found == phase_index_.end()) continue;  // a phase the file never declares: nothing uses it

@@ -41,6 +41,7 @@ struct Limits {
   static constexpr std::size_t constituents = 1000;  // of one phase, all sublattices together
   static constexpr std::size_t parameters = 200000;
   static constexpr std::size_t functions = 100000;
+  static constexpr std::size_t type_definitions = 1000;  // a type code is one character
   static constexpr std::size_t function_nesting = 64;  // functions calling functions, checked when a system is built
 };
 

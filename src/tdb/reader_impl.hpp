@@ -35,6 +35,9 @@ class Reader {
   // Fails "more than N WHAT (the limit)" when `count` items are already
   // there and another would pass `limit`.
   bool check_count(int line, std::size_t count, std::size_t limit, const char* what);
+  // Reads one command; `last_unended` for the last one when the file does
+  // not end it; previous_line is the line of the command before (0: none).
+  bool run_command(const RawCommand& command, bool last_unended, int previous_line);
   // Fails when `command` swallowed the next one (see find_swallowed_command).
   bool check_not_swallowing(const RawCommand& command, const std::string& label);
   // Records that `name` is item number `items.size()` (about to be added);

@@ -79,6 +79,8 @@ TEST_F(Program, HostileDatabasesAreRefusedByTheirLimitOrMapped) {
        1, ":200004: more than 200000 parameters (the limit)"},
       {"100 001 functions", repeated(100001, [](int i) { return "FUNCTION F" + std::to_string(i) + " 1 0; 6000 N !\n"; }),
        1, ":100001: more than 100000 functions (the limit)"},
+      {"1001 type definitions", repeated(1001, [](int) { return std::string("TYPE_DEFINITION % SEQ * !\n"); }), 1,
+       ":1001: more than 1000 type definitions (the limit)"},
       {"a byte-order mark before a real database", "\xEF\xBB\xBF" + lead_tin, 0, "", "PB,SN"},
   };
   for (const Hostile& c : cases) {

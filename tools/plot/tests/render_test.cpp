@@ -92,6 +92,18 @@ TEST(GxPicture, WithoutEquilibriumShowsTheCurvesAloneAndSaysSo) {
   EXPECT_FALSE(picture.has_text_containing("X1 ="));
 }
 
+TEST(GxPicture, APictureThatIsOneOfTheTablesIsRefusedAndTheTableKept) {
+  ScratchFolder scratch;
+  copy_fixture("solved-1000K", scratch.path());
+  const std::string table = read_file(scratch / "G_Curve.txt");
+  fs::create_symlink("G_Curve.txt", scratch / "G_Curve.svg");
+  const RunResult outcome = run_plot({"."}, scratch.path());
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err,
+            "binary-alloy-plot: G_Curve.svg: the same file as the table G_Curve.txt: it would be overwritten\n");
+  EXPECT_EQ(read_file(scratch / "G_Curve.txt"), table);
+}
+
 TEST(GxPicture, WithoutTheLineTableShowsTheCurvesAndSaysWhy) {
   ScratchFolder scratch;
   copy_fixture("solved-1000K", scratch.path());

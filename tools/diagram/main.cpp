@@ -203,6 +203,5 @@ int main(int argc, char** argv) {
       drawn ? &pictures : nullptr, out_path, [&](const TableSink& sink) { return write_table(diagram, sink); },
       format_summary(diagram, range, quote_file_name(out_path)), diagram_scripts(data, pictures), std::cout,
       std::cerr, PROGRAM);
-  if (status != 0) return tools::finish_standard_output(PROGRAM, status);
-  return tools::finish_standard_output(PROGRAM, 0);
+  return tools::finish_standard_output(PROGRAM, status);
 }

@@ -139,7 +139,7 @@ int run_database(const DatabaseRun& run, const char* program) {
     map = hullmap::map_temperature(model, run.gx_at);
     if (!map.error.empty()) return fail(shown + ": " + map.error);
     at = model.at_temperature(run.gx_at);
-    write_table = [&](const TableSink& sink) { return sink(format_gx_table(model, *at, map, names)); };
+    write_table = [&](const TableSink& sink) { return write_gx_table(model, *at, map, names, sink); };
     summary = format_gx_summary(model, map, names, quote_file_name(out_path));
     script_of = [&](tools::PictureFormat format) {
       return gx_picture_script(model, *at, map, names, run.tdb_path, format);

@@ -124,6 +124,17 @@ std::string format_database_summary(const hullmap::BinaryModel& model, const hul
 
 std::string format_gx_table(const hullmap::BinaryModel& model, const hullmap::PhasesAtTemperature& phases,
                             const hullmap::TemperatureMap& map, const SystemNames& names) {
+  std::string whole;
+  write_gx_table(model, phases, map, names, [&](std::string_view chunk) {
+    whole += chunk;
+    return true;
+  });
+  return whole;
+}
+
+bool write_gx_table(const hullmap::BinaryModel& model, const hullmap::PhasesAtTemperature& phases,
+                    const hullmap::TemperatureMap& map, const SystemNames& names, const TableSink& sink) {
+  bool taken = true;
   const std::vector<hullmap::PhaseInfo>& info = model.phases();
   std::string out = "# G-X of " + names.element_a + "-" + names.element_b + " from " + names.source +
                     " at ";
@@ -135,6 +146,7 @@ std::string format_gx_table(const hullmap::BinaryModel& model, const hullmap::Ph
   }
   out += "\tG(hull)\n";
   for_each_grid_composition([&](double x) {
+    taken = taken && pass_on(out, sink);
     const hullmap::Composition c = hullmap::composition_from_fractions(x, 1.0 - x);
     append_fixed(out, x, 6);
     for (std::size_t p = 0; p < info.size(); ++p) {
@@ -149,6 +161,7 @@ std::string format_gx_table(const hullmap::BinaryModel& model, const hullmap::Ph
   out += "\n\nCompound\tX(B)\tG\n";
   for (std::size_t p = 0; p < info.size(); ++p) {
     if (!info[p].compound) continue;
+    taken = taken && pass_on(out, sink);
     out += info[p].name + "\t";
     append_fixed(out, info[p].compound_x, 6);
     out += '\t';
@@ -164,7 +177,7 @@ std::string format_gx_table(const hullmap::BinaryModel& model, const hullmap::Ph
     }
     out += '\n';
   }
-  return out;
+  return taken && pass_on(out, sink, true);
 }
 
 std::string format_gx_summary(const hullmap::BinaryModel& model, const hullmap::TemperatureMap& map,

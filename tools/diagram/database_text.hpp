@@ -53,6 +53,10 @@ std::string format_database_summary(const hullmap::BinaryModel& model,
 //   "Compound\tX(B)\tG", one row per compound;
 //   "Region\tX(B) left\tX(B) right\tG left\tG right\tMu(A)\tMu(B)", one row
 //     per two-phase field (the common tangents), left to right.
+// write_gx_table gives it to the sink chunk by chunk; format_gx_table returns
+// it whole.
+bool write_gx_table(const hullmap::BinaryModel& model, const hullmap::PhasesAtTemperature& phases,
+                    const hullmap::TemperatureMap& map, const SystemNames& names, const TableSink& sink);
 std::string format_gx_table(const hullmap::BinaryModel& model,
                             const hullmap::PhasesAtTemperature& phases,
                             const hullmap::TemperatureMap& map, const SystemNames& names);

@@ -105,7 +105,7 @@ bool may_touch_hull(const Member& m, const std::vector<Sample>& hull, double mar
 void keep_near_hull(Setting& s) {
   // The samples: at each inner grid composition the lowest phase's, and
   // every far knot, concave stretch's end and compound of its own.
-  const std::vector<Composition>& grid = grid_compositions();
+  const std::vector<Composition>& grid = s.grid.points;
   std::vector<Sample> points;
   std::vector<double> lowest(grid.size(), std::numeric_limits<double>::infinity());
   double scale = 1.0;

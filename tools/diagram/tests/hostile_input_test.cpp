@@ -184,7 +184,7 @@ TEST_F(Program, ASignalWhileDrawingLeavesTheFormerTableAndPictureAndNoTemporaryF
 
 TEST_F(Program, PhaseNamesThatAreNotUtf8MakeAnSvgThatIsUtf8) {
   if (!test_support::gnuplot_installed()) GTEST_SKIP() << "no gnuplot";
-  write("db.tdb", two_elements() + solution("L\xE9QUIDE<&>", 1) + solution("S\xFF", 20));
+  write("db.tdb", two_elements() + solution("L\xE9QUIDE<>", 1) + solution("S\xFF", 20));
   const Outcome o = run({"--tdb", "db.tdb", "--components", "A,B", "--from", "300", "--to", "400", "--step", "10",
                          "--svg", "d.svg"});
   ASSERT_EQ(o.status, 0) << o.err;

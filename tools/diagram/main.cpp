@@ -163,6 +163,12 @@ int main(int argc, char** argv) {
     return run_database(run, PROGRAM);
   }
 
+  if (pictures.weight_percent) {
+    tools::report(std::cerr, PROGRAM,
+                  "--weight-percent: the regular-solution model has no atomic masses (a database's ELEMENT "
+                  "lines give them: --tdb)");
+    return 2;
+  }
   ModelParameters params = sample_parameters();
   if (params_option->count() > 0) {
     std::string error;
@@ -183,15 +189,19 @@ int main(int argc, char** argv) {
       range.count >= 50000 ? std::clamp(std::thread::hardware_concurrency(), 1u, 8u) : 1u;
   const PhaseDiagram diagram = map_phase_diagram(params, range, threads);
 
+  DiagramData data;
+  if (pictures_asked(pictures)) {
+    data = regular_solution_data(diagram, range);
+    data.title = {regular_solution_title(params_option->count() > 0 ? params_path : ""),
+                  range_title(range)};
+    if (const std::string refusal = apply_figure_options(pictures, data, 0, 0); !refusal.empty()) return fail(refusal);
+  }
   std::string error;
   if (!tools::replace_file(out_path, format_table(diagram), error)) {
     return fail(quote_file_name(out_path) + ": " + error);
   }
   std::cout << format_summary(diagram, range, quote_file_name(out_path));
   if (pictures_asked(pictures)) {
-    DiagramData data = regular_solution_data(diagram, range);
-    data.title = {regular_solution_title(params_option->count() > 0 ? params_path : ""),
-                  range_title(range)};
     const int status =
         draw_pictures(pictures, diagram_scripts(data, pictures), std::cout, std::cerr, PROGRAM);
     if (status != 0) return tools::finish_standard_output(PROGRAM, status);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "diagram/figure_names.hpp"
 #include "diagram_text.hpp"
 #include "platform/file_names.hpp"
 
@@ -32,6 +33,10 @@ DiagramData regular_solution_data(const PhaseDiagram& diagram, const Temperature
       case EventKind::three_phase:
         event.kind = DiagramData::EventKind::three_phase;
         event.compositions = e.compositions;
+        if (e.phases.size() == 3) {
+          event.name = solid_invariant_kind(e.above.size() > e.below.size(),
+                                            e.phases[1] == e.phases[0] || e.phases[1] == e.phases[2]);
+        }
         break;
       case EventKind::critical_point:
         event.kind = DiagramData::EventKind::critical;
@@ -44,6 +49,7 @@ DiagramData regular_solution_data(const PhaseDiagram& diagram, const Temperature
         break;
       case EventKind::congruent:
         // Both phases at the one composition where their field closes.
+        event.kind = DiagramData::EventKind::congruent;
         event.compositions.assign(event.phases.size(), e.compositions.front());
         break;
       case EventKind::other:
@@ -53,6 +59,26 @@ DiagramData regular_solution_data(const PhaseDiagram& diagram, const Temperature
     data.events.push_back(std::move(event));
   }
   return data;
+}
+
+const char* solid_invariant_kind(bool middle_above, bool outer_same) {
+  if (!middle_above) return "peritectoid";
+  return outer_same ? "monotectoid" : "eutectoid";
+}
+
+void to_weight_fractions(DiagramData& data, double mass_a, double mass_b) {
+  const auto w = [&](double& x) { x = weight_fraction(x, mass_a, mass_b); };
+  for (DiagramData::PhaseEntry& p : data.phases) w(p.compound_x);
+  for (DiagramData::Row& row : data.rows) {
+    for (DiagramData::Field& f : row.fields) {
+      w(f.left);
+      w(f.right);
+    }
+  }
+  for (DiagramData::Event& e : data.events) {
+    for (double& x : e.compositions) w(x);
+  }
+  data.weight_percent = true;
 }
 
 std::string regular_solution_title(const std::string& params_file) {

@@ -208,8 +208,8 @@ class Placer {
   // shortest leader that crosses the fewest lines, no other leader and no
   // text.
   bool place_with_leader(PlacedText text, const std::vector<std::pair<double, double>>& targets, double w,
-                         double h) {
-    const double reach = LEADER_REACH * options_.font * 1.25;
+                         double h, double reach_fonts = LEADER_REACH, int most_crossings = 4) {
+    const double reach = reach_fonts * options_.font * 1.25;
     struct Best {
       double cost = std::numeric_limits<double>::infinity();
       Box box{};
@@ -219,7 +219,7 @@ class Placer {
     constexpr int DIRECTIONS = 16;
     for (std::size_t k = 0; k < targets.size(); ++k) {
       const auto [tx, ty] = targets[k];
-      for (double d : {0.6, 1.0, 1.6, 2.3, 3.2, 4.3, 5.6, 7.0, 8.6, 10.4, 12.4, 14.6}) {
+      for (double d : {0.6, 1.0, 1.6, 2.3, 3.2, 4.3, 5.6, 7.0, 8.6, 10.4, 12.4, 14.6, 17.0, 20.0, 24.0, 28.0}) {
         const double gap = d * options_.font;
         if (gap > reach) break;
         for (int i = 0; i < DIRECTIONS; ++i) {
@@ -236,7 +236,7 @@ class Placer {
           if (!free(b)) continue;
           const Segment leader{qx, qy, tx, ty};
           const int crossings = lines_crossed(leader);
-          if (crossings > 4) continue;
+          if (crossings > most_crossings) continue;
           const double total = cost + 1.5 * options_.font * crossings;
           if (total >= best.cost || !leader_clear(leader)) continue;
           best = {total, b, leader, b.left > tx ? -1 : (b.right < tx ? 1 : 0)};
@@ -284,16 +284,21 @@ class Placer {
             {x - gap - w / 2, y + h / 2, 1}};
   }
 
-  // A temperature's text at a line or point: beside it, then smaller, then
-  // with a leader; false when none fits.
-  bool temperature_at(PlacedText text, const std::vector<Spot>& spots,
-                      const std::vector<Spot>& small_spots, const std::vector<std::pair<double, double>>& targets,
+  // A temperature's text at a line or point: beside it, then smaller;
+  // false when neither fits (a leader is tried once the fields are named).
+  bool temperature_at(const PlacedText& text, const std::vector<Spot>& spots, const std::vector<Spot>& small_spots,
                       double w, double h, double small_w, double small_h) {
     if (place_at_first(text, spots, w, h)) return true;
     PlacedText small = text;
     small.font = options_.font * SMALL_FONT;
-    if (place_at_first(small, small_spots, small_w, small_h)) return true;
-    return place_with_leader(text, targets, w, h);
+    return place_at_first(small, small_spots, small_w, small_h);
+  }
+
+  // A text that found no room at its place, with a leader to one of the
+  // targets; its box as wide as with degrees Celsius.
+  bool temperature_with_leader(const PlacedText& text, const std::string& prefix, double t,
+                               const std::vector<std::pair<double, double>>& targets) {
+    return place_with_leader(text, targets, temperature_width(prefix, t, options_.font), height());
   }
 
   // The width of a temperature's box: the text with degrees Celsius.
@@ -313,9 +318,7 @@ class Placer {
       const double w = temperature_width(prefix, l.t, font), h = height();
       const double sw = temperature_width(prefix, l.t, small), sh = height(small);
       const double y = frame_.py(l.t), xl = frame_.px(l.left), xr = frame_.px(l.right);
-      std::vector<std::pair<double, double>> targets;
-      for (double share : {0.5, 0.25, 0.75, 0.1, 0.9}) targets.push_back({xl + share * (xr - xl), y});
-      if (!temperature_at(text, line_spots(xl, xr, y, w, h), line_spots(xl, xr, y, sw, sh), targets, w, h, sw, sh))
+      if (!temperature_at(text, line_spots(xl, xr, y, w, h), line_spots(xl, xr, y, sw, sh), w, h, sw, sh))
         unplaced.push_back(i);
     }
   }
@@ -331,7 +334,7 @@ class Placer {
       const double w = temperature_width("", c.point.t, options_.font), h = height();
       const double sw = temperature_width("", c.point.t, small), sh = height(small);
       const double x = frame_.px(c.point.x), y = frame_.py(c.point.t);
-      if (!temperature_at(text, point_spots(x, y, w, h), point_spots(x, y, sw, sh), {{x, y}}, w, h, sw, sh))
+      if (!temperature_at(text, point_spots(x, y, w, h), point_spots(x, y, sw, sh), w, h, sw, sh))
         unplaced.push_back(i);
     }
   }
@@ -481,7 +484,8 @@ class Placer {
       }
     }
     if (place_at_first(text, spots, w, h)) return true;
-    return place_with_leader(text, targets, w, h);
+    // A number must stand somewhere: at last as far as it takes.
+    return place_with_leader(text, targets, w, h) || place_with_leader(text, targets, w, h, 2.5 * LEADER_REACH, 1000);
   }
 
   bool corners_inside(std::size_t f, const Box& b) {
@@ -645,12 +649,50 @@ Layout place_texts(const FieldGeometry& geometry, const std::vector<std::string>
     layout.key.push_back({std::to_string(++number), text, role, owner});
     return layout.key.back().number;
   };
+  std::vector<std::size_t> numbered;
   for (std::size_t f : beside) {
-    if (placer.field_beside(f, geometry.fields[f].name)) continue;
+    if (!placer.field_beside(f, geometry.fields[f].name)) numbered.push_back(f);
+  }
+  // The temperatures that found no room beside their line or point, with a
+  // leader.
+  auto line_targets = [&](const InvariantLine& l) {
+    const double y = frame.py(l.t), xl = frame.px(l.left), xr = frame.px(l.right);
+    std::vector<std::pair<double, double>> targets;
+    for (double share : {0.5, 0.25, 0.75, 0.1, 0.9}) targets.push_back({xl + share * (xr - xl), y});
+    return targets;
+  };
+  auto invariant_text = [&](const InvariantLine& l) {
+    return (l.name.empty() ? "" : l.name + " ") + temperature_text(l.t, options.celsius);
+  };
+  std::erase_if(invariants_left, [&](std::size_t i) {
+    const InvariantLine& l = geometry.invariants[i];
+    PlacedText text;
+    text.role = PlacedText::Role::invariant;
+    text.owner = i;
+    text.text = invariant_text(l);
+    return placer.temperature_with_leader(text, l.name.empty() ? "" : l.name + " ", l.t, line_targets(l));
+  });
+  for (const auto& [left, points, role] :
+       {std::tuple{&critical_left, &geometry.critical_points, PlacedText::Role::critical},
+        std::tuple{&congruent_left, &geometry.congruent_points, PlacedText::Role::congruent}}) {
+    std::erase_if(*left, [&](std::size_t i) {
+      const CriticalPoint& c = (*points)[i];
+      PlacedText text;
+      text.role = role;
+      text.owner = i;
+      text.text = temperature_text(c.point.t, options.celsius);
+      return placer.temperature_with_leader(text, "", c.point.t, {{frame.px(c.point.x), frame.py(c.point.t)}});
+    });
+  }
+  for (std::size_t f : numbered) {
     const std::string n = key(PlacedText::Role::field, f, geometry.fields[f].name);
     const double small = options.font * SMALL_FONT;
     if (placer.field_inside(f, n, 0.5 * placer.height(small), small, PlacedText::Role::number)) continue;
-    placer.field_beside(f, n, PlacedText::Role::number);
+    PlacedText t;
+    t.role = PlacedText::Role::number;
+    t.owner = f;
+    t.text = n;
+    placer.number_at(t, placer.field_targets(f), false);
   }
   auto number_at = [&](PlacedText::Role role, std::size_t owner, const std::string& text,
                        const std::vector<std::pair<double, double>>& targets, bool line) {
@@ -662,11 +704,7 @@ Layout place_texts(const FieldGeometry& geometry, const std::vector<std::string>
   };
   for (std::size_t i : invariants_left) {
     const InvariantLine& l = geometry.invariants[i];
-    const double y = frame.py(l.t), xl = frame.px(l.left), xr = frame.px(l.right);
-    std::vector<std::pair<double, double>> targets;
-    for (double share : {0.5, 0.25, 0.75, 0.1, 0.9}) targets.push_back({xl + share * (xr - xl), y});
-    number_at(PlacedText::Role::invariant, i, (l.name.empty() ? "" : l.name + " ") + temperature_text(l.t, options.celsius),
-              targets, true);
+    number_at(PlacedText::Role::invariant, i, invariant_text(l), line_targets(l), true);
   }
   for (const auto& [left, points, role] :
        {std::tuple{&critical_left, &geometry.critical_points, PlacedText::Role::critical},

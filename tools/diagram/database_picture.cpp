@@ -121,7 +121,7 @@ std::string gx_picture_script(const hullmap::BinaryModel& model, const hullmap::
   std::string title;
   for (std::size_t i = 0; i < figure.title.size(); ++i) title += (i ? "\n" : "") + figure.title[i];
   if (!title.empty()) {
-    s += "set title " + tools::gnuplot_string(title) + " noenhanced font '" + terminal.font(page.font * 15 / 14) + "'\n";
+    s += "set title " + tools::gnuplot_string(title) + " noenhanced font '" + terminal.font(title_font(figure.title, page)) + "'\n";
   }
   s += "set xlabel " + tools::gnuplot_string(figure.x_label) + " noenhanced\n";
   s += "set ylabel 'G - G(line), J/mol of atoms'\n";
@@ -130,24 +130,54 @@ std::string gx_picture_script(const hullmap::BinaryModel& model, const hullmap::
   s += ':';
   append_fixed(s, high + 1.5 * span, 6);
   s += "]\nset grid xtics ytics lc rgb '#e0e0e0' lw 1 dt 1\n";
-  // The legend below the plot in as many rows as its entries need across
-  // the page, and the plot's bottom margin made room for them.
-  std::vector<std::string> entries;
+  // The legend below the plot, drawn entry by entry in as many rows as it
+  // needs across the page, and the plot's bottom margin made room for it.
+  struct Entry {
+    std::string text;
+    std::string sample;  // the script's options of a line or a point
+    bool line = true;
+  };
+  std::vector<Entry> entries;
+  std::size_t solutions_seen = 0;
   for (std::size_t p = 0; p < info.size(); ++p) {
-    if (!info[p].compound) entries.push_back(name(p));
+    if (info[p].compound) continue;
+    entries.push_back({name(p), std::string("lw 2 lc rgb '") + CURVE_COLOURS[solutions_seen++ % std::size(CURVE_COLOURS)] + "'", true});
   }
-  if (!map.fields.empty()) entries.insert(entries.end(), {"stable common tangents", "touching points"});
+  if (!map.fields.empty()) {
+    entries.push_back({"stable common tangents", "lw 1.6 lc rgb 'black'", true});
+    entries.push_back({"touching points", "pt 7 ps 1.3 lc rgb '#555555'", false});
+  }
   if (std::any_of(info.begin(), info.end(), [](const hullmap::PhaseInfo& p) { return p.compound; }))
-    entries.push_back("compounds");
+    entries.push_back({"compounds", "pt 13 ps 1.6 lc rgb 'black'", false});
+  const double f = page.font;
   double widest = 0;
-  for (const std::string& e : entries) widest = std::max(widest, text_width(e, page.font));
-  const double column_width = widest + 4.5 * page.font;  // the sample line and the gaps
-  const int columns = std::max(1, static_cast<int>((page.width - 2 * page.font) / column_width));
-  const int rows = static_cast<int>((entries.size() + static_cast<std::size_t>(columns) - 1) / static_cast<std::size_t>(columns));
-  const double bottom = 4.2 * page.font + rows * 1.3 * page.font;
-  s += "set key at screen 0.5, screen " + shortest_text((rows * 1.3 * page.font + 0.6 * page.font) / page.height) +
-       " center bottom horizontal maxcols " + std::to_string(columns) + " noenhanced samplen 2.5 spacing 1.15 width 1\n";
-  s += "set bmargin at screen " + shortest_text(bottom / page.height) + "\n";
+  for (const Entry& e : entries) widest = std::max(widest, text_width(e.text, f));
+  const double column_width = widest + 4.2 * f;  // the sample, the gap and the room to the next
+  const std::size_t columns =
+      std::clamp<std::size_t>(static_cast<std::size_t>((page.width - 2 * f) / column_width), 1, entries.size());
+  const std::size_t rows = (entries.size() + columns - 1) / columns;
+  const double row_height = 1.35 * f;
+  const double legend_top = page.height - static_cast<double>(rows) * row_height - 0.5 * f;
+  s += "set bmargin at screen " + shortest_text((page.height - legend_top + 4.0 * f) / page.height) + "\n";
+  const double left = (page.width - static_cast<double>(columns) * column_width) / 2 + f;
+  auto at = [&](double x, double y) {
+    return "screen " + shortest_text(x / page.width) + ", screen " + shortest_text((page.height - y) / page.height);
+  };
+  int legend_tag = 1000;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const double x = left + static_cast<double>(i % columns) * column_width;
+    const double y = legend_top + (static_cast<double>(i / columns) + 0.5) * row_height;
+    const Entry& e = entries[i];
+    if (e.line) {
+      s += "set arrow " + std::to_string(legend_tag++) + " from " + at(x, y) + " to " + at(x + 2.2 * f, y) +
+           " nohead " + e.sample + " front\n";
+    } else {
+      s += "set label " + std::to_string(legend_tag++) + " '' at " + at(x + 1.1 * f, y) + " point " + e.sample + " front\n";
+    }
+    s += "set label " + std::to_string(legend_tag++) + " " + tools::gnuplot_string(e.text) + " at " + at(x + 2.8 * f, y) +
+         " left noenhanced front\n";
+  }
+  s += "set key off\n";
   s += "$curves << EOD\n" + curves + "EOD\n";
 
   std::string plots;

@@ -84,6 +84,15 @@ std::string composition_axis_script(bool weight_percent) {
   return "set xtics (" + tics + ") out nomirror\n";
 }
 
+double title_font(const std::vector<std::string>& lines, const tools::Page& page) {
+  double font = TITLE_FONT * page.font;
+  for (const std::string& line : lines) {
+    const double width = text_width(line, 1.0);
+    if (width > 0) font = std::min(font, 0.8 * page.width / width);
+  }
+  return font;
+}
+
 DiagramPicture draw_diagram(const DiagramData& data, const DiagramPictureOptions& options) {
   DiagramPicture picture;
   picture.geometry = field_geometry(data);
@@ -173,7 +182,7 @@ DiagramPicture draw_diagram(const DiagramData& data, const DiagramPictureOptions
   if (!data.title.empty()) {
     std::string title;
     for (std::size_t i = 0; i < data.title.size(); ++i) title += (i ? "\n" : "") + data.title[i];
-    s += "set title " + tools::gnuplot_string(title) + " noenhanced font '" + terminal.font(TITLE_FONT * f) + "'\n";
+    s += "set title " + tools::gnuplot_string(title) + " noenhanced font '" + terminal.font(title_font(data.title, page)) + "'\n";
   }
   int tag = 1;
   if (picture.coarse) {

@@ -45,6 +45,11 @@ struct DiagramPicture {
 // numbered 0 to 100 over weight fractions.
 std::string composition_axis_script(bool weight_percent);
 
+// The title's font on the page: a little larger than the page's, and no
+// larger than lets its longest line fit in four fifths of the page's width
+// (it is centred over the plot, not the page).
+double title_font(const std::vector<std::string>& lines, const tools::Page& page);
+
 DiagramPicture draw_diagram(const DiagramData& data, const DiagramPictureOptions& options);
 
 // Fewer temperatures than this over the range and the boundaries' computed

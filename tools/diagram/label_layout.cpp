@@ -346,9 +346,10 @@ class Placer {
       text.role = PlacedText::Role::compound;
       text.owner = i;
       text.text = names[c.phase];
-      text.vertical = true;
-      const double w = height();  // written upwards
-      const double h = text_width(text.text, options_.font);
+      // Written upwards along the line, unless it is as short as a symbol.
+      text.vertical = text_width(text.text, options_.font) > 2 * options_.font;
+      const double w = text.vertical ? height() : text_width(text.text, options_.font);
+      const double h = text.vertical ? text_width(text.text, options_.font) : height();
       const double x = frame_.px(c.x);
       const double top = frame_.py(c.top), bottom = frame_.py(c.bottom);
       std::vector<Spot> spots;
@@ -360,7 +361,8 @@ class Placer {
       if (place_at_first(text, spots, w, h)) continue;
       PlacedText small = text;
       small.font = options_.font * SMALL_FONT;
-      const double sw = height(small.font), sh = text_width(text.text, small.font);
+      const double sw = text.vertical ? height(small.font) : text_width(text.text, small.font);
+      const double sh = text.vertical ? text_width(text.text, small.font) : height(small.font);
       spots.clear();
       for (double share : {0.5, 0.35, 0.65, 0.2, 0.8}) {
         const double y = top + share * (bottom - top);
@@ -484,8 +486,37 @@ class Placer {
       }
     }
     if (place_at_first(text, spots, w, h)) return true;
-    // A number must stand somewhere: at last as far as it takes.
-    return place_with_leader(text, targets, w, h) || place_with_leader(text, targets, w, h, 2.5 * LEADER_REACH, 1000);
+    // A number must stand somewhere: with a leader as long as it takes, or
+    // at last over the lines at its place, clear of the texts and leaders.
+    if (place_with_leader(text, targets, w, h) || place_with_leader(text, targets, w, h, 2.5 * LEADER_REACH, 1000))
+      return true;
+    for (const Spot& spot : spots) {
+      const Box b = around(spot.cx, spot.cy, w, h);
+      if (!clear_of_texts(b)) continue;
+      take(text, b);
+      return true;
+    }
+    for (const auto& [x, y] : targets) {
+      const Box b = around(x, y, w, h);
+      if (!clear_of_texts(b)) continue;
+      take(text, b);
+      return true;
+    }
+    return false;
+  }
+
+  // A box inside the frame that overlaps no text and no leader.
+  bool clear_of_texts(const Box& b) const {
+    if (!(b.left >= frame_.left + 1 && b.right <= frame_.right - 1 && b.top >= frame_.top + 1 &&
+          b.bottom <= frame_.bottom - 1))
+      return false;
+    for (const Box& o : boxes_) {
+      if (b.left < o.right + 1 && o.left < b.right + 1 && b.top < o.bottom + 1 && o.top < b.bottom + 1) return false;
+    }
+    for (const Segment& l : leaders_) {
+      if (segment_in_box(l, b, 1.0)) return false;
+    }
+    return true;
   }
 
   bool corners_inside(std::size_t f, const Box& b) {

@@ -133,6 +133,15 @@ class Figure : public alloy::diagram_program::Program {
       }
       EXPECT_TRUE(shown) << svg_name << ": " << text;
     }
+    // Each number of the key below the plot stands on the plot too.
+    for (const alloy::svg_test::Text& k : svg.placed) {
+      if (k.text.empty() || k.text.find_first_not_of("0123456789") != std::string::npos || k.y < svg.bottom + 40) continue;
+      bool on_plot = false;
+      for (const alloy::svg_test::Text* t : svg.texts_named(k.text)) {
+        on_plot = on_plot || (t->x > svg.left && t->x < svg.right && t->y > svg.top && t->y < svg.bottom);
+      }
+      EXPECT_TRUE(on_plot) << svg_name << ": key number " << k.text;
+    }
     const alloy::svg_test::Series* leaders = svg.find("leader lines");
     if (leaders != nullptr) {
       for (std::size_t i = 0; i < leaders->lines.size(); ++i) {

@@ -125,7 +125,7 @@ std::string gx_picture_script(const hullmap::BinaryModel& model, const hullmap::
   }
   s += "set xlabel " + tools::gnuplot_string(figure.x_label) + " noenhanced\n";
   s += "set ylabel 'G - G(line), J/mol of atoms'\n";
-  s += "set xrange [0:1]\n" + composition_axis_script(figure.weight_percent) + "set yrange [";
+  s += "set xrange [0:1]\n" + composition_axis_script(figure.weight_percent, page.width - 8 * page.font, page.font) + "set yrange [";
   append_fixed(s, low - 0.12 * span, 6);
   s += ':';
   append_fixed(s, high + 1.5 * span, 6);

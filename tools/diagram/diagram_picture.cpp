@@ -74,12 +74,15 @@ std::vector<KeySlot> key_slots(const std::vector<double>& widths, const Frame& f
 
 }  // namespace
 
-std::string composition_axis_script(bool weight_percent) {
-  if (!weight_percent) return "set xtics 0.1 out nomirror\nset mxtics 2\n";
+std::string composition_axis_script(bool weight_percent, double plot_width, double font) {
+  // Tics every 0.1 where their numbers have room, every 0.2 on a narrow plot.
+  const bool narrow = plot_width < 40 * font;
+  if (!weight_percent) return narrow ? "set xtics 0.2 out nomirror\nset mxtics 2\n" : "set xtics 0.1 out nomirror\nset mxtics 2\n";
   std::string tics;
+  const int every = narrow ? 4 : 2;  // numbered tics among the minor ones every 5 %
   for (int i = 0; i <= 20; ++i) {
     tics += i ? ", " : "";
-    tics += i % 2 ? "'' " + shortest_text(i * 0.05) + " 1" : "'" + std::to_string(i * 5) + "' " + shortest_text(i * 0.05);
+    tics += i % every ? "'' " + shortest_text(i * 0.05) + " 1" : "'" + std::to_string(i * 5) + "' " + shortest_text(i * 0.05);
   }
   return "set xtics (" + tics + ") out nomirror\n";
 }
@@ -169,7 +172,7 @@ DiagramPicture draw_diagram(const DiagramData& data, const DiagramPictureOptions
   s += "set tmargin at screen " + screen_y(frame.top) + "\n";
   s += "set bmargin at screen " + screen_y(frame.bottom) + "\n";
   s += "set xrange [0:1]\nset yrange [" + num(frame.t_low) + ":" + num(frame.t_high) + "]\n";
-  s += composition_axis_script(data.weight_percent);
+  s += composition_axis_script(data.weight_percent, frame.right - frame.left, f);
   s += "set ytics out\nset mytics 2\n";
   s += "set border lw 1.2\nset key off\n";
   s += "set xlabel " + tools::gnuplot_string(data.x_label) + " noenhanced\n";

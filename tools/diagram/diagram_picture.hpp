@@ -42,8 +42,9 @@ struct DiagramPicture {
 };
 
 // The script lines of the composition axis from 0 to 1: tics every 0.1, or
-// numbered 0 to 100 over weight fractions.
-std::string composition_axis_script(bool weight_percent);
+// numbered 0 to 100 over weight fractions; fewer numbers on a plot narrower
+// than 40 fonts (pixels of the page).
+std::string composition_axis_script(bool weight_percent, double plot_width, double font);
 
 // The title's font on the page: a little larger than the page's, and no
 // larger than lets its longest line fit in four fifths of the page's width

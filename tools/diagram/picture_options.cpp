@@ -49,7 +49,7 @@ void add_picture_options(CLI::App& app, PictureOptions& options) {
 }
 
 tools::Page page_of_size(const std::string& size) {
-  if (size == "single") return {350, 290, 11};
+  if (size == "single") return {350, 300, 10};
   if (size == "double") return {700, 480, 12.5};
   return {};
 }

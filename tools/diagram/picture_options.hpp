@@ -51,7 +51,7 @@ struct PictureOptions {
 };
 
 // The pages of --size: a journal's single column (3.5 inches wide) and
-// double column (7 inches), with fonts of 8 and 9 points printed there;
+// double column (7 inches), with fonts of 7 and 9 points printed there;
 // without --size the page of the screen and of slides.
 tools::Page page_of_size(const std::string& size);
 

@@ -327,7 +327,7 @@ TEST_F(Figure, GxPictureWithCelsiusLabelsAndEveryLegendEntryOnThePage) {
     const auto found = svg.texts_named(entry);
     ASSERT_FALSE(found.empty()) << entry;
     EXPECT_GT(found.back()->y, svg.bottom) << entry;
-    EXPECT_LT(found.back()->y, 290) << entry;
+    EXPECT_LT(found.back()->y, 300) << entry;
     EXPECT_GT(found.back()->x, 0) << entry;
     EXPECT_LT(found.back()->x, 350) << entry;
   }

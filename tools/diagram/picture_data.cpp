@@ -4,6 +4,7 @@
 
 #include "diagram/figure_names.hpp"
 #include "diagram_text.hpp"
+#include "hullmap/hull_map.hpp"
 #include "platform/file_names.hpp"
 
 namespace alloy::diagram {
@@ -34,8 +35,10 @@ DiagramData regular_solution_data(const PhaseDiagram& diagram, const Temperature
         event.kind = DiagramData::EventKind::three_phase;
         event.compositions = e.compositions;
         if (e.phases.size() == 3) {
-          event.name = solid_invariant_kind(e.above.size() > e.below.size(),
-                                            e.phases[1] == e.phases[0] || e.phases[1] == e.phases[2]);
+          // Both phases are solids.
+          event.name = hullmap::event_kind_name(hullmap::three_phase_kind(
+              e.above.size() > e.below.size(), false, false, false,
+              e.phases[1] == e.phases[0] || e.phases[1] == e.phases[2]));
         }
         break;
       case EventKind::critical_point:
@@ -59,11 +62,6 @@ DiagramData regular_solution_data(const PhaseDiagram& diagram, const Temperature
     data.events.push_back(std::move(event));
   }
   return data;
-}
-
-const char* solid_invariant_kind(bool middle_above, bool outer_same) {
-  if (!middle_above) return "peritectoid";
-  return outer_same ? "monotectoid" : "eutectoid";
 }
 
 void to_weight_fractions(DiagramData& data, double mass_a, double mass_b) {

@@ -71,14 +71,10 @@ struct DiagramData {
 // g/mol, both above 0), for the axis in weight percent.
 void to_weight_fractions(DiagramData& data, double mass_a, double mass_b);
 
-// The name of the kind of a three-phase equilibrium of two solid phases
-// (the regular-solution model has no liquid): the middle phase stable above
-// the line splits on cooling (eutectoid, or monotectoid when it is the same
-// phase as one of the outer two), or forms from them (peritectoid).
-const char* solid_invariant_kind(bool middle_above, bool outer_same);
 
 // The regular-solution diagram: phases alpha (0) and beta (1), each
-// three-phase line named by its kind.
+// three-phase line named by its kind as a database's is, both phases taken
+// for solids (eutectoid, monotectoid or peritectoid).
 DiagramData regular_solution_data(const PhaseDiagram& diagram, const TemperatureRange& range);
 
 // The title's first line for the regular-solution model: "A-B phase

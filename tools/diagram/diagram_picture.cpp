@@ -54,20 +54,25 @@ struct KeySlot {
   int row = 0;
 };
 
-// The key's entries in rows across the frame's width: a number and a name
-// for what had no room on the plot, then a marker and a name for each
-// series of measured points.
+// The key's entries in a table filled row by row, each column as wide as
+// its widest entry, with as many columns as fit across the frame: a number
+// and a name for what had no room on the plot, then a marker and a name for
+// each series of measured points.
 std::vector<KeySlot> key_slots(const std::vector<double>& widths, const Frame& frame, double font) {
   std::vector<KeySlot> slots;
-  double x = frame.left;
-  int row = 0;
-  for (double w : widths) {
-    if (x > frame.left && x + w > frame.right) {
-      x = frame.left;
-      ++row;
+  const double gap = 1.6 * font;
+  for (std::size_t columns = widths.size(); columns >= 1; --columns) {
+    std::vector<double> column(columns, 0.0);
+    for (std::size_t i = 0; i < widths.size(); ++i) column[i % columns] = std::max(column[i % columns], widths[i]);
+    double total = 0.0;
+    for (double w : column) total += w + gap;
+    if (total - gap > frame.right - frame.left && columns > 1) continue;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+      double x = frame.left;
+      for (std::size_t c = 0; c < i % columns; ++c) x += column[c] + gap;
+      slots.push_back({x, static_cast<int>(i / columns)});
     }
-    slots.push_back({x, row});
-    x += w + 1.6 * font;
+    break;
   }
   return slots;
 }

@@ -461,14 +461,18 @@ class Placer {
     return targets;
   }
 
-  bool field_beside(std::size_t f, const std::string& name, PlacedText::Role role = PlacedText::Role::field) {
+  // The name beside its field with a leader, in a smaller font if it finds
+  // no room otherwise.
+  bool field_beside(std::size_t f, const std::string& name) {
     const std::vector<std::pair<double, double>> targets = field_targets(f);
     if (targets.empty()) return false;
     PlacedText text;
-    text.role = role;
+    text.role = PlacedText::Role::field;
     text.owner = f;
     text.text = name;
-    return place_with_leader(text, targets, text_width(name, options_.font), height());
+    if (place_with_leader(text, targets, text_width(name, options_.font), height())) return true;
+    text.font = options_.font * SMALL_FONT;
+    return place_with_leader(text, targets, text_width(name, text.font), height(text.font));
   }
 
   // A number for the key at an invariant line or a point.

@@ -96,6 +96,6 @@ Layout place_texts(const FieldGeometry& geometry, const std::vector<std::string>
 bool inside_field(const FieldGeometry& geometry, std::size_t field, double x, double t);
 
 // The longest a leader line gets, in fonts' heights.
-inline constexpr double LEADER_REACH = 12.0;
+inline constexpr double LEADER_REACH = 8.0;
 
 }  // namespace alloy::diagram

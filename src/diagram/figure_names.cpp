@@ -20,6 +20,16 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
+// "text" in double quotes.
+std::string quoted(std::string_view text) {
+  std::string s;
+  s.reserve(text.size() + 2);
+  s += '"';
+  s += text;
+  s += '"';
+  return s;
+}
+
 }  // namespace
 
 std::string element_symbol(std::string_view written) {
@@ -45,12 +55,12 @@ bool parse_phase_labels(std::string_view text, std::vector<PhaseLabel>& labels, 
     const std::string_view pair = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
     const std::size_t equals = pair.find('=');
     if (equals == std::string_view::npos) {
-      error = "\"" + std::string(trimmed(pair)) + "\" is not PHASE=NAME";
+      error = quoted(trimmed(pair)) + " is not PHASE=NAME";
       return false;
     }
     PhaseLabel label{std::string(trimmed(pair.substr(0, equals))), std::string(trimmed(pair.substr(equals + 1)))};
     if (label.phase.empty()) {
-      error = "\"" + std::string(trimmed(pair)) + "\" names no phase";
+      error = quoted(trimmed(pair)) + " names no phase";
       return false;
     }
     if (label.label.empty()) {

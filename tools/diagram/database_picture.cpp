@@ -149,17 +149,17 @@ std::string gx_picture_script(const hullmap::BinaryModel& model, const hullmap::
   }
   if (std::any_of(info.begin(), info.end(), [](const hullmap::PhaseInfo& p) { return p.compound; }))
     entries.push_back({"compounds", "pt 13 ps 1.6 lc rgb 'black'", false});
-  const double f = page.font;
+  const double em = page.font;  // the page's text size
   double widest = 0;
-  for (const Entry& e : entries) widest = std::max(widest, text_width(e.text, f));
-  const double column_width = widest + 4.2 * f;  // the sample, the gap and the room to the next
+  for (const Entry& e : entries) widest = std::max(widest, text_width(e.text, em));
+  const double column_width = widest + 4.2 * em;  // the sample, the gap and the room to the next
   const std::size_t columns =
-      std::clamp<std::size_t>(static_cast<std::size_t>((page.width - 2 * f) / column_width), 1, entries.size());
+      std::clamp<std::size_t>(static_cast<std::size_t>((page.width - 2 * em) / column_width), 1, entries.size());
   const std::size_t rows = (entries.size() + columns - 1) / columns;
-  const double row_height = 1.35 * f;
-  const double legend_top = page.height - static_cast<double>(rows) * row_height - 0.5 * f;
-  s += "set bmargin at screen " + shortest_text((page.height - legend_top + 4.0 * f) / page.height) + "\n";
-  const double left = (page.width - static_cast<double>(columns) * column_width) / 2 + f;
+  const double row_height = 1.35 * em;
+  const double legend_top = page.height - static_cast<double>(rows) * row_height - 0.5 * em;
+  s += "set bmargin at screen " + shortest_text((page.height - legend_top + 4.0 * em) / page.height) + "\n";
+  const double left = (page.width - static_cast<double>(columns) * column_width) / 2 + em;
   auto at = [&](double x, double y) {
     return "screen " + shortest_text(x / page.width) + ", screen " + shortest_text((page.height - y) / page.height);
   };
@@ -169,12 +169,12 @@ std::string gx_picture_script(const hullmap::BinaryModel& model, const hullmap::
     const double y = legend_top + (static_cast<double>(i / columns) + 0.5) * row_height;
     const Entry& e = entries[i];
     if (e.line) {
-      s += "set arrow " + std::to_string(legend_tag++) + " from " + at(x, y) + " to " + at(x + 2.2 * f, y) +
+      s += "set arrow " + std::to_string(legend_tag++) + " from " + at(x, y) + " to " + at(x + 2.2 * em, y) +
            " nohead " + e.sample + " front\n";
     } else {
-      s += "set label " + std::to_string(legend_tag++) + " '' at " + at(x + 1.1 * f, y) + " point " + e.sample + " front\n";
+      s += "set label " + std::to_string(legend_tag++) + " '' at " + at(x + 1.1 * em, y) + " point " + e.sample + " front\n";
     }
-    s += "set label " + std::to_string(legend_tag++) + " " + tools::gnuplot_string(e.text) + " at " + at(x + 2.8 * f, y) +
+    s += "set label " + std::to_string(legend_tag++) + " " + tools::gnuplot_string(e.text) + " at " + at(x + 2.8 * em, y) +
          " left noenhanced front\n";
   }
   s += "set key off\n";

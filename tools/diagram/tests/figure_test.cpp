@@ -194,8 +194,9 @@ TEST_F(Figure, EveryFieldAndEveryInvariantOfComplexSystemsIsInThePicture) {
       for (const alloy::svg_test::Text* u : both.texts_named(t.text)) {
         same = same || (std::fabs(u->x - t.x) < 0.05 && std::fabs(u->y - t.y) < 0.05);
       }
-      if (t.x > kelvin.left && t.x < kelvin.right && t.y > kelvin.top && t.y < kelvin.bottom)
+      if (t.x > kelvin.left && t.x < kelvin.right && t.y > kelvin.top && t.y < kelvin.bottom) {
         EXPECT_TRUE(same) << c.file << ": " << t.text << " moved with --celsius";
+      }
     }
   }
   // The regular-solution gap set: its eutectoid by kind and temperature.
@@ -308,7 +309,9 @@ TEST_F(Figure, FigureOptionsSayWhatIsWrong) {
            {with({"--svg", "d.svg", "--size", "huge"}), 2, ""}}) {
     const auto o = run(c.arguments);
     EXPECT_EQ(o.status, c.status) << c.message << o.err;
-    if (!c.message.empty()) EXPECT_EQ(o.err, "binary-alloy-diagram: " + c.message + "\n");
+    if (!c.message.empty()) {
+      EXPECT_EQ(o.err, "binary-alloy-diagram: " + c.message + "\n");
+    }
     EXPECT_FALSE(exists("d.svg")) << c.message;
   }
 }

@@ -60,7 +60,7 @@ Drawn draw(const ModelParameters& params, double from, double to, double step, b
   const PhaseDiagram diagram = map_phase_diagram(params, range);
   DiagramData data = regular_solution_data(diagram, range);
   data.title = {regular_solution_title(""), range_title(range)};
-  d.picture = draw_diagram(data, {tools::PictureFormat::svg, celsius});
+  d.picture = draw_diagram(data, {tools::PictureFormat::svg, celsius, {}});
   test_support::WorkingScratchFolder scratch;
   tools::ignore_broken_pipes();
   const tools::RenderResult result =

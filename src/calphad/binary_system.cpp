@@ -139,6 +139,8 @@ bool load_binary_system(const std::string& tdb_text, const std::string& file_nam
   for (const tdb::Warning& w : db.warnings) system.warnings.push_back(file_name + ":" + std::to_string(w.line) + ": " + w.text);
   system.element_a = a->written;
   system.element_b = b->written;
+  system.mass_a = a->mass;
+  system.mass_b = b->mass;
   for (const tdb::Phase* phase : chosen) {
     auto model = std::make_shared<detail::PhaseModel>();
     if (!builder.build(*phase, *model)) return false;

@@ -143,6 +143,7 @@ class BinaryPhase {
 
 struct BinarySystem {
   std::string element_a, element_b;  // as written in the database; X is the mole fraction of element_b
+  double mass_a = 0, mass_b = 0;     // g/mol from the ELEMENT lines, 0 where they give none
   std::vector<BinaryPhase> phases;   // in database order
   // What was assumed where the file strays from the usual form or holds what
   // the model has no use for, one line each, "FILE:LINE: what" (a command

@@ -30,6 +30,19 @@ const char* event_kind_name(EventKind kind) {
   return "other";
 }
 
+EventKind three_phase_kind(bool middle_above, bool left_liquid, bool middle_liquid, bool right_liquid,
+                           bool outer_same) {
+  if (middle_above) {
+    // The middle phase exists above and splits into the outer two on cooling.
+    if (middle_liquid) return outer_same ? EventKind::monotectic : EventKind::eutectic;
+    if (left_liquid || right_liquid) return EventKind::metatectic;
+    return outer_same ? EventKind::monotectoid : EventKind::eutectoid;
+  }
+  // The middle phase forms from the outer two on cooling.
+  const int liquids = int(left_liquid) + int(right_liquid);
+  return liquids == 2 ? EventKind::syntectic : (liquids == 1 ? EventKind::peritectic : EventKind::peritectoid);
+}
+
 bool is_three_phase(EventKind kind) {
   switch (kind) {
     case EventKind::eutectic:
@@ -187,24 +200,8 @@ Event classify(const BinaryModel& model, const TemperatureMap& lo, const Tempera
       e.phases = {left, phase, right};
       e.compositions = {long_map.fields[i - 1].left.x, x_lo + 0.5 * (x_hi - x_lo),
                         long_map.fields[i].right.x};
-      const bool outer_liquid_left = info[left].liquid;
-      const bool outer_liquid_right = info[right].liquid;
-      const bool outer_same = left == phase || right == phase;
-      if (more_above) {
-        // The middle phase exists above and splits into the outer two on cooling.
-        if (info[phase].liquid) {
-          e.kind = outer_same ? EventKind::monotectic : EventKind::eutectic;
-        } else if (outer_liquid_left || outer_liquid_right) {
-          e.kind = EventKind::metatectic;
-        } else {
-          e.kind = outer_same ? EventKind::monotectoid : EventKind::eutectoid;
-        }
-      } else {
-        // The middle phase forms from the outer two on cooling.
-        const int liquids = int(outer_liquid_left) + int(outer_liquid_right);
-        e.kind = liquids == 2 ? EventKind::syntectic
-                              : (liquids == 1 ? EventKind::peritectic : EventKind::peritectoid);
-      }
+      e.kind = three_phase_kind(more_above, info[left].liquid, info[phase].liquid, info[right].liquid,
+                                left == phase || right == phase);
       return e;
     }
   } else if (n == shorter.size() + 2) {

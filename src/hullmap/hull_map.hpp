@@ -110,6 +110,13 @@ enum class EventKind {
 
 const char* event_kind_name(EventKind kind);
 
+// The kind of three phases on one tie-line from which phases are liquids,
+// whether the middle phase exists above the line (it splits on cooling) or
+// below it (it forms), and whether it is the same phase as one of the outer
+// two.
+EventKind three_phase_kind(bool middle_above, bool left_liquid, bool middle_liquid, bool right_liquid,
+                           bool outer_same);
+
 // True for the eight invariants with three phases on one tie-line (eutectic
 // to peritectoid).
 bool is_three_phase(EventKind kind);

@@ -19,6 +19,7 @@ struct Element {
   std::string name;     // upper case
   std::string written;  // as in the file
   std::string reference_phase;
+  double mass = 0;  // g/mol, 0 when the line gives none
   int line = 0;
 };
 

@@ -10,15 +10,16 @@ bool Reader::read_element(Cursor& cursor, const RawCommand& command) {
   if (w.size() > 5) {
     return fail(command.line, "ELEMENT " + printable(w[0]) + ": too many values ('!' missing?)");
   }
+  Element e;
   for (std::size_t i = 2; i < w.size(); ++i) {
     double v = 0;
     if (!parse_real(w[i], v)) {
       return fail(command.line, "ELEMENT " + printable(w[0]) + ": '" + printable(w[i]) + "' is not a number");
     }
+    if (i == 2) e.mass = v;
   }
   if (!check_name(command.line, "ELEMENT", w[0])) return false;
   if (!check_count(command.line, db_.elements.size(), Limits::elements, "elements")) return false;
-  Element e;
   e.written = std::string(w[0]);
   e.name = upper_string(w[0]);
   e.reference_phase = upper_string(w[1]);

@@ -48,6 +48,7 @@ const std::vector<System>& systems() {
       {"ag_cu_ni.tdb", "CU", "NI", {"LIQUID", "FCC_A1"}},
       {"ag_cu_ni.tdb", "AG", "NI", {"LIQUID", "FCC_A1"}},
       {"al_zn.tdb", "AL", "ZN", {}},
+      {"a_b_compounds.tdb", "A", "B", {}},
       {"al_zr.tdb", "AL", "ZR", {}},
       {"cu_ni.tdb", "CU", "NI", {}},
       {"knot_gap.tdb", "A", "B", {}},

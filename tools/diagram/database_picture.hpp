@@ -4,21 +4,29 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "database_text.hpp"
 #include "diagram/temperature_range.hpp"
 #include "hullmap/hull_map.hpp"
 #include "picture_data.hpp"
 #include "picture_format.hpp"
+#include "picture_page.hpp"
 
 namespace alloy::diagram {
 
-// "Mole fraction of SN".
-std::string mole_fraction_label(const SystemNames& names);
+// The composition axis: "x(Sn), mole fraction", or "w(Sn), weight percent".
+std::string composition_label(const SystemNames& names, bool weight_percent);
 
-// "PB-SN phase diagram from pb_sn.tdb": the elements and the database's
+// "Pb–Sn phase diagram from pb_sn.tdb": the elements and the database's
 // file name (without its folder, on one line whatever it holds).
 std::string database_title(const SystemNames& names, const std::string& tdb_path);
+
+// The G-X picture's usual title: "Gibbs energies of Al–Zr at 900.25 K, from
+// al_zr.tdb" (with "(627.10 °C)" after the kelvins under celsius) and
+// "relative to the line between the stable pure elements".
+std::vector<std::string> gx_title(const SystemNames& names, const std::string& tdb_path, double t, bool celsius);
+
 
 // The diagram's description for the labelled picture: the database's phase
 // names, compounds at their composition, the invariants named by kind.
@@ -29,9 +37,11 @@ DiagramData database_data(const hullmap::BinaryModel& model, const hullmap::Phas
 // curve, the stable common tangents with their touching points, the
 // compounds as points; energies relative to the straight line between the
 // stable pure elements, on which a real system's small differences show.
-std::string gx_picture_script(const hullmap::BinaryModel& model,
-                              const hullmap::PhasesAtTemperature& phases,
-                              const hullmap::TemperatureMap& map, const SystemNames& names,
-                              const std::string& tdb_path, tools::PictureFormat format);
+// `figure` gives the phases' shown names, the title, the axis's label and
+// whether it is in weight percent (of atomic masses mass_a and mass_b);
+// the legend below the plot gets as many rows as it needs.
+std::string gx_picture_script(const hullmap::BinaryModel& model, const hullmap::PhasesAtTemperature& phases,
+                              const hullmap::TemperatureMap& map, const DiagramData& figure, double mass_a,
+                              double mass_b, tools::PictureFormat format, const tools::Page& page);
 
 }  // namespace alloy::diagram

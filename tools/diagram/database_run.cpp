@@ -109,6 +109,7 @@ int run_database(const DatabaseRun& run, const char* program) {
   // The elements as the database writes them.
   names.element_a = system.element_a;
   names.element_b = system.element_b;
+  const double mass_a = system.mass_a, mass_b = system.mass_b;
   const hullmap::CalphadModel model(std::move(system));
   if (!hullmap::check_model(model, error, names.element_a, names.element_b)) {
     return fail(shown + ": " + error + " (--phases)");
@@ -134,16 +135,26 @@ int run_database(const DatabaseRun& run, const char* program) {
   hullmap::TemperatureMap map;
   hullmap::PhaseDiagram diagram;
   DiagramData data;
-  const bool drawn = run.pictures != nullptr && pictures_asked(*run.pictures);
+  const bool pictures = run.pictures != nullptr && pictures_asked(*run.pictures);
   if (run.gx) {
     map = hullmap::map_temperature(model, run.gx_at);
     if (!map.error.empty()) return fail(shown + ": " + map.error);
     at = model.at_temperature(run.gx_at);
     write_table = [&](const TableSink& sink) { return write_gx_table(model, *at, map, names, sink); };
     summary = format_gx_summary(model, map, names, quote_file_name(out_path));
-    script_of = [&](tools::PictureFormat format) {
-      return gx_picture_script(model, *at, map, names, run.tdb_path, format);
-    };
+    if (pictures) {
+      if (run.pictures->overlay_given) {
+        return fail("--overlay: measured points go on a phase diagram, not on a G-X picture", 2);
+      }
+      for (const hullmap::PhaseInfo& p : model.phases()) data.phases.push_back({p.name, p.compound, p.compound_x});
+      data.title = gx_title(names, run.tdb_path, run.gx_at, run.pictures->celsius);
+      data.x_label = composition_label(names, run.pictures->weight_percent);
+      if (const std::string refusal = apply_figure_options(*run.pictures, data, mass_a, mass_b); !refusal.empty())
+        return fail(refusal);
+      script_of = [&](tools::PictureFormat format) {
+        return gx_picture_script(model, *at, map, data, mass_a, mass_b, format, run.pictures->page);
+      };
+    }
   } else {
     const unsigned threads =
         range.count >= 256 ? std::clamp(std::thread::hardware_concurrency(), 1u, 8u) : 1u;
@@ -151,14 +162,16 @@ int run_database(const DatabaseRun& run, const char* program) {
     if (!diagram.error.empty()) return fail(shown + ": " + diagram.error);
     write_table = [&](const TableSink& sink) { return write_database_table(model, diagram, sink); };
     summary = format_database_summary(model, diagram, range, names, quote_file_name(out_path));
-    if (drawn) {
+    if (pictures) {
       data = database_data(model, diagram, range);
       data.title = {database_title(names, run.tdb_path), range_title(range)};
-      data.x_label = mole_fraction_label(names);
+      data.x_label = composition_label(names, run.pictures->weight_percent);
+      if (const std::string refusal = apply_figure_options(*run.pictures, data, mass_a, mass_b); !refusal.empty())
+        return fail(refusal);
       script_of = diagram_scripts(data, *run.pictures);
     }
   }
-  const int status = write_outputs(drawn ? run.pictures : nullptr, out_path, write_table, summary, script_of,
+  const int status = write_outputs(pictures ? run.pictures : nullptr, out_path, write_table, summary, script_of,
                                    std::cout, std::cerr, program);
   return tools::finish_standard_output(program, status);
 }

@@ -5,6 +5,8 @@
 #include <limits>
 #include <numeric>
 
+#include "diagram/figure_names.hpp"
+
 namespace alloy::diagram {
 namespace {
 
@@ -108,11 +110,6 @@ void close_at_events(const std::vector<const DiagramData::Event*>& events, const
 }
 
 }  // namespace
-
-std::string two_phase_name(const std::string& left, const std::string& right) {
-  if (left == right) return left + "' + " + right + "''";
-  return left + " + " + right;
-}
 
 PlaneLine piece_polygon(const FieldPiece& piece) {
   PlaneLine polygon = piece.left;
@@ -250,7 +247,7 @@ FieldGeometry field_geometry(const DiagramData& data) {
       f.kind = {r.two_phase ? 1u : 0u, std::min(r.left_phase, r.right_phase),
                 std::max(r.left_phase, r.right_phase)};
       f.name = r.two_phase
-                   ? two_phase_name(data.phases[r.left_phase].name, data.phases[r.right_phase].name)
+                   ? two_phase_field_name(data.phases[r.left_phase].name, data.phases[r.right_phase].name)
                    : data.phases[r.left_phase].name;
       g.fields.push_back(std::move(f));
     }
@@ -286,6 +283,8 @@ FieldGeometry field_geometry(const DiagramData& data) {
       g.invariants.push_back({e.name, e.temperature, *lo, *hi});
     } else if (e.kind == DiagramData::EventKind::critical && !e.phases.empty()) {
       g.critical_points.push_back({{e.compositions.front(), e.temperature}, e.phases.front()});
+    } else if (e.kind == DiagramData::EventKind::congruent && !e.phases.empty()) {
+      g.congruent_points.push_back({{e.compositions.front(), e.temperature}, e.phases.back()});
     }
   }
 

@@ -86,13 +86,11 @@ struct FieldGeometry {
   std::vector<PlaneLine> boundaries;
   std::vector<InvariantLine> invariants;
   std::vector<CriticalPoint> critical_points;
+  std::vector<CriticalPoint> congruent_points;  // where a field closes at one composition
   std::vector<CompoundLine> compounds;
   double lowest = 0.0;  // the first and last temperatures mapped
   double highest = 0.0;
 };
-
-// The name of a two-phase field from its phases left to right.
-std::string two_phase_name(const std::string& left, const std::string& right);
 
 FieldGeometry field_geometry(const DiagramData& data);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <tuple>
 
 #include "calc/format.hpp"
 
@@ -94,19 +95,63 @@ Box around(double cx, double cy, double width, double height) {
   return {cx - width / 2, cy - height / 2, cx + width / 2, cy + height / 2};
 }
 
+struct Segment {
+  double x0, y0, x1, y1;
+};
+
+double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// Whether two segments meet (touching ends included).
+bool segments_meet(const Segment& a, const Segment& b) {
+  const double d1 = cross(b.x1 - b.x0, b.y1 - b.y0, a.x0 - b.x0, a.y0 - b.y0);
+  const double d2 = cross(b.x1 - b.x0, b.y1 - b.y0, a.x1 - b.x0, a.y1 - b.y0);
+  const double d3 = cross(a.x1 - a.x0, a.y1 - a.y0, b.x0 - a.x0, b.y0 - a.y0);
+  const double d4 = cross(a.x1 - a.x0, a.y1 - a.y0, b.x1 - a.x0, b.y1 - a.y0);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+  auto near_on = [](const Segment& s, double x, double y) {
+    const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+    const double length2 = dx * dx + dy * dy;
+    const double u = length2 > 0 ? std::clamp(((x - s.x0) * dx + (y - s.y0) * dy) / length2, 0.0, 1.0) : 0.0;
+    const double ex = s.x0 + u * dx - x, ey = s.y0 + u * dy - y;
+    return ex * ex + ey * ey < 4.0;  // within 2 pixels
+  };
+  return near_on(b, a.x0, a.y0) || near_on(b, a.x1, a.y1) || near_on(a, b.x0, b.y0) || near_on(a, b.x1, b.y1);
+}
+
+// Whether a segment passes through a box (grown by `pad`).
+bool segment_in_box(const Segment& s, const Box& b, double pad) {
+  const Box g{b.left - pad, b.top - pad, b.right + pad, b.bottom + pad};
+  auto in = [&](double x, double y) { return x >= g.left && x <= g.right && y >= g.top && y <= g.bottom; };
+  if (in(s.x0, s.y0) || in(s.x1, s.y1)) return true;
+  const Segment edges[] = {{g.left, g.top, g.right, g.top},
+                           {g.right, g.top, g.right, g.bottom},
+                           {g.right, g.bottom, g.left, g.bottom},
+                           {g.left, g.bottom, g.left, g.top}};
+  for (const Segment& e : edges) {
+    if (segments_meet(s, e)) return true;
+  }
+  return false;
+}
+
 class Placer {
  public:
   Placer(const FieldGeometry& g, const Frame& frame, const LabelOptions& options)
       : g_(g),
         frame_(frame),
         options_(options),
-        raster_(static_cast<int>(std::ceil(frame.right)) + 2,
-                static_cast<int>(std::ceil(frame.bottom)) + 2) {
+        raster_(static_cast<int>(std::ceil(frame.right)) + 2, static_cast<int>(std::ceil(frame.bottom)) + 2),
+        lines_(static_cast<int>(std::ceil(frame.right)) + 2, static_cast<int>(std::ceil(frame.bottom)) + 2) {
     for (const PlaneLine& line : g.boundaries) draw(line);
     for (const InvariantLine& l : g.invariants) draw({{l.left, l.t}, {l.right, l.t}});
     for (const CompoundLine& c : g.compounds) draw({{c.x, c.bottom}, {c.x, c.top}});
-    for (const CriticalPoint& c : g.critical_points) {
-      const double x = frame.px(c.point.x), y = frame.py(c.point.t);
+    for (const auto* points : {&g.critical_points, &g.congruent_points}) {
+      for (const CriticalPoint& c : *points) {
+        const double x = frame.px(c.point.x), y = frame.py(c.point.t);
+        raster_.box(x - 5, y - 5, x + 5, y + 5);
+      }
+    }
+    for (const PlanePoint& p : options.obstacles) {
+      const double x = frame.px(p.x), y = frame.py(p.t);
       raster_.box(x - 5, y - 5, x + 5, y + 5);
     }
   }
@@ -115,105 +160,223 @@ class Placer {
 
   // A box clear of everything and inside the frame.
   bool free(const Box& b) {
-    return b.left >= frame_.left + 1 && b.right <= frame_.right - 1 && b.top >= frame_.top + 1 &&
-           b.bottom <= frame_.bottom - 1 && raster_.clear(b.left - PAD, b.top - PAD, b.right + PAD, b.bottom + PAD);
+    if (!(b.left >= frame_.left + 1 && b.right <= frame_.right - 1 && b.top >= frame_.top + 1 &&
+          b.bottom <= frame_.bottom - 1))
+      return false;
+    if (!raster_.clear(b.left - PAD, b.top - PAD, b.right + PAD, b.bottom + PAD)) return false;
+    for (const Segment& l : leaders_) {
+      if (segment_in_box(l, b, PAD)) return false;
+    }
+    return true;
   }
 
-  void take(PlacedText& text, const Box& b) {
+  void take(PlacedText text, const Box& b) {
     if (text.font == 0.0) text.font = options_.font;
     raster_.box(b.left, b.top, b.right, b.bottom);
+    boxes_.push_back(b);
     text.box_left = b.left;
     text.box_right = b.right;
     text.box_top = b.top;
     text.box_bottom = b.bottom;
-    placed_.push_back(text);
+    // The anchor on the side the text is aligned to.
+    const double ax = text.align < 0 ? b.left : (text.align > 0 ? b.right : (b.left + b.right) / 2);
+    text.x = frame_.x_at(ax);
+    text.t = frame_.t_at((b.top + b.bottom) / 2);
+    placed_.push_back(std::move(text));
   }
 
-  // The first free box among the candidates (centres in pixels).
-  bool place_at_first(PlacedText text, const std::vector<std::pair<double, double>>& centres,
-                      double width, double box_height) {
-    for (const auto& [cx, cy] : centres) {
-      const Box b = around(cx, cy, width, box_height);
+  struct Spot {
+    double cx, cy;
+    int align;
+  };
+
+  // The first free box among the spots (centres in pixels).
+  bool place_at_first(const PlacedText& text, const std::vector<Spot>& spots, double width, double box_height) {
+    for (const Spot& spot : spots) {
+      const Box b = around(spot.cx, spot.cy, width, box_height);
       if (!free(b)) continue;
-      text.x = frame_.x_at(cx);
-      text.t = frame_.t_at(cy);
-      take(text, b);
+      PlacedText placed = text;
+      placed.align = spot.align;
+      take(std::move(placed), b);
       return true;
     }
     return false;
   }
 
-  void invariants() {
+  // The text beside one of the targets (pixels, the preferred first), with
+  // a leader line from the nearest side of its box to the target: the
+  // shortest leader that crosses the fewest lines, no other leader and no
+  // text.
+  bool place_with_leader(PlacedText text, const std::vector<std::pair<double, double>>& targets, double w,
+                         double h, double reach_fonts = LEADER_REACH, int most_crossings = 4) {
+    const double reach = reach_fonts * options_.font * 1.25;
+    struct Best {
+      double cost = std::numeric_limits<double>::infinity();
+      Box box{};
+      Segment leader{};
+      int align = 0;
+    } best;
+    constexpr int DIRECTIONS = 16;
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+      const auto [tx, ty] = targets[k];
+      for (double d : {0.6, 1.0, 1.6, 2.3, 3.2, 4.3, 5.6, 7.0, 8.6, 10.4, 12.4, 14.6, 17.0, 20.0, 24.0, 28.0}) {
+        const double gap = d * options_.font;
+        if (gap > reach) break;
+        for (int i = 0; i < DIRECTIONS; ++i) {
+          const double angle = 2 * 3.141592653589793 * i / DIRECTIONS;
+          const double ux = std::cos(angle), uy = std::sin(angle);
+          const Box b = around(tx + ux * (gap + w / 2), ty + uy * (gap + h / 2), w, h);
+          // The leader ends at the nearest point of the box's edge, a pixel off.
+          const double qx = std::clamp(tx, b.left - 1, b.right + 1);
+          const double qy = std::clamp(ty, b.top - 1, b.bottom + 1);
+          const double length = std::hypot(qx - tx, qy - ty);
+          if (length > reach || length < 4) continue;
+          const double cost = length + 2.0 * options_.font * static_cast<double>(k) / static_cast<double>(targets.size());
+          if (cost >= best.cost) continue;
+          if (!free(b)) continue;
+          const Segment leader{qx, qy, tx, ty};
+          const int crossings = lines_crossed(leader);
+          if (crossings > most_crossings) continue;
+          const double total = cost + 1.5 * options_.font * crossings;
+          if (total >= best.cost || !leader_clear(leader)) continue;
+          best = {total, b, leader, b.left > tx ? -1 : (b.right < tx ? 1 : 0)};
+        }
+      }
+    }
+    if (!(best.cost < std::numeric_limits<double>::infinity())) return false;
+    text.leader = true;
+    text.align = best.align;
+    text.leader_x = frame_.x_at(best.leader.x0);
+    text.leader_t = frame_.t_at(best.leader.y0);
+    text.target_x = frame_.x_at(best.leader.x1);
+    text.target_t = frame_.t_at(best.leader.y1);
+    leaders_.push_back(best.leader);
+    raster_.line(best.leader.x0, best.leader.y0, best.leader.x1, best.leader.y1);
+    take(std::move(text), best.box);
+    return true;
+  }
+
+  // The spots of a temperature's text beside a horizontal line from xl to
+  // xr at height y: above and below either end, beyond either end, above and
+  // below its middle and quarters.
+  std::vector<Spot> line_spots(double xl, double xr, double y, double w, double h) const {
+    const double above = y - h / 2 - PAD - 2, below = y + h / 2 + PAD + 2;
+    std::vector<Spot> spots = {{xr - w / 2 - 4, above, 1},      {xl + w / 2 + 4, above, -1},
+                               {xr + w / 2 + PAD + 6, y, -1},   {xl - w / 2 - PAD - 6, y, 1},
+                               {xr - w / 2 - 4, below, 1},      {xl + w / 2 + 4, below, -1},
+                               {(xl + xr) / 2, above, 0},       {(xl + xr) / 2, below, 0}};
+    for (double share : {0.25, 0.75}) {
+      spots.push_back({xl + share * (xr - xl), above, 0});
+      spots.push_back({xl + share * (xr - xl), below, 0});
+    }
+    return spots;
+  }
+
+  std::vector<Spot> point_spots(double x, double y, double w, double h) const {
+    const double gap = 8 + PAD;
+    return {{x, y - gap - h / 2, 0},
+            {x + gap + w / 2, y - h / 2, -1},
+            {x - gap - w / 2, y - h / 2, 1},
+            {x + gap + w / 2, y - gap - h / 2, -1},
+            {x - gap - w / 2, y - gap - h / 2, 1},
+            {x, y + gap + h / 2, 0},
+            {x + gap + w / 2, y + h / 2, -1},
+            {x - gap - w / 2, y + h / 2, 1}};
+  }
+
+  // A temperature's text at a line or point: beside it, then smaller;
+  // false when neither fits (a leader is tried once the fields are named).
+  bool temperature_at(const PlacedText& text, const std::vector<Spot>& spots, const std::vector<Spot>& small_spots,
+                      double w, double h, double small_w, double small_h) {
+    if (place_at_first(text, spots, w, h)) return true;
+    PlacedText small = text;
+    small.font = options_.font * SMALL_FONT;
+    return place_at_first(small, small_spots, small_w, small_h);
+  }
+
+  // A text that found no room at its place, with a leader to one of the
+  // targets; its box as wide as with degrees Celsius.
+  bool temperature_with_leader(const PlacedText& text, const std::string& prefix, double t,
+                               const std::vector<std::pair<double, double>>& targets) {
+    return place_with_leader(text, targets, temperature_width(prefix, t, options_.font), height());
+  }
+
+  // The width of a temperature's box: the text with degrees Celsius.
+  double temperature_width(const std::string& prefix, double t, double font) const {
+    return text_width(prefix + temperature_text(t, true), font);
+  }
+
+  void invariants(std::vector<std::size_t>& unplaced) {
     for (std::size_t i = 0; i < g_.invariants.size(); ++i) {
       const InvariantLine& l = g_.invariants[i];
       PlacedText text;
       text.role = PlacedText::Role::invariant;
       text.owner = i;
-      text.text = (l.name.empty() ? "" : l.name + " ") + temperature_text(l.t, options_.celsius);
-      const double w = text_width(text.text, options_.font);
-      const double h = height();
-      const double y = frame_.py(l.t);
-      const double xl = frame_.px(l.left), xr = frame_.px(l.right);
-      const double above = y - h / 2 - PAD - 2, below = y + h / 2 + PAD + 2;
-      place_at_first(text,
-                     {{xr - w / 2 - 4, above},
-                      {xl + w / 2 + 4, above},
-                      {xr + w / 2 + PAD + 6, y},
-                      {xl - w / 2 - PAD - 6, y},
-                      {xr - w / 2 - 4, below},
-                      {xl + w / 2 + 4, below},
-                      {(xl + xr) / 2, above},
-                      {(xl + xr) / 2, below}},
-                     w, h);
+      const std::string prefix = l.name.empty() ? "" : l.name + " ";
+      text.text = prefix + temperature_text(l.t, options_.celsius);
+      const double font = options_.font, small = options_.font * SMALL_FONT;
+      const double w = temperature_width(prefix, l.t, font), h = height();
+      const double sw = temperature_width(prefix, l.t, small), sh = height(small);
+      const double y = frame_.py(l.t), xl = frame_.px(l.left), xr = frame_.px(l.right);
+      if (!temperature_at(text, line_spots(xl, xr, y, w, h), line_spots(xl, xr, y, sw, sh), w, h, sw, sh))
+        unplaced.push_back(i);
     }
   }
 
-  void critical_points() {
-    for (std::size_t i = 0; i < g_.critical_points.size(); ++i) {
-      const CriticalPoint& c = g_.critical_points[i];
+  void points(const std::vector<CriticalPoint>& points, PlacedText::Role role, std::vector<std::size_t>& unplaced) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const CriticalPoint& c = points[i];
       PlacedText text;
-      text.role = PlacedText::Role::critical;
+      text.role = role;
       text.owner = i;
       text.text = temperature_text(c.point.t, options_.celsius);
-      const double w = text_width(text.text, options_.font);
-      const double h = height();
+      const double small = options_.font * SMALL_FONT;
+      const double w = temperature_width("", c.point.t, options_.font), h = height();
+      const double sw = temperature_width("", c.point.t, small), sh = height(small);
       const double x = frame_.px(c.point.x), y = frame_.py(c.point.t);
-      const double gap = 8 + PAD;
-      place_at_first(text,
-                     {{x, y - gap - h / 2},
-                      {x + gap + w / 2, y - h / 2},
-                      {x - gap - w / 2, y - h / 2},
-                      {x + gap + w / 2, y - gap - h / 2},
-                      {x - gap - w / 2, y - gap - h / 2}},
-                     w, h);
+      if (!temperature_at(text, point_spots(x, y, w, h), point_spots(x, y, sw, sh), w, h, sw, sh))
+        unplaced.push_back(i);
     }
   }
 
-  void compounds(const std::vector<std::string>& names) {
+  void compounds(const std::vector<std::string>& names, std::vector<std::size_t>& unplaced) {
     for (std::size_t i = 0; i < g_.compounds.size(); ++i) {
       const CompoundLine& c = g_.compounds[i];
       PlacedText text;
       text.role = PlacedText::Role::compound;
       text.owner = i;
       text.text = names[c.phase];
-      text.vertical = true;
-      const double w = height();  // written upwards
-      const double h = text_width(text.text, options_.font);
+      // Written upwards along the line, unless it is as short as a symbol.
+      text.vertical = text_width(text.text, options_.font) > 2 * options_.font;
+      const double w = text.vertical ? height() : text_width(text.text, options_.font);
+      const double h = text.vertical ? text_width(text.text, options_.font) : height();
       const double x = frame_.px(c.x);
       const double top = frame_.py(c.top), bottom = frame_.py(c.bottom);
-      std::vector<std::pair<double, double>> centres;
+      std::vector<Spot> spots;
       for (double share : {0.5, 0.35, 0.65, 0.2, 0.8}) {
         const double y = top + share * (bottom - top);
-        centres.push_back({x + w / 2 + PAD + 2, y});
-        centres.push_back({x - w / 2 - PAD - 2, y});
+        spots.push_back({x + w / 2 + PAD + 2, y, 0});
+        spots.push_back({x - w / 2 - PAD - 2, y, 0});
       }
-      place_at_first(text, centres, w, h);
+      if (place_at_first(text, spots, w, h)) continue;
+      PlacedText small = text;
+      small.font = options_.font * SMALL_FONT;
+      const double sw = text.vertical ? height(small.font) : text_width(text.text, small.font);
+      const double sh = text.vertical ? text_width(text.text, small.font) : height(small.font);
+      spots.clear();
+      for (double share : {0.5, 0.35, 0.65, 0.2, 0.8}) {
+        const double y = top + share * (bottom - top);
+        spots.push_back({x + sw / 2 + PAD + 2, y, 0});
+        spots.push_back({x - sw / 2 - PAD - 2, y, 0});
+      }
+      if (!place_at_first(small, spots, sw, sh)) unplaced.push_back(i);
     }
   }
 
   // The widest place of a field where its name fits, the rows around the
   // name within `reach` pixels above and below all holding the box.
-  bool field_inside(std::size_t f, const std::string& name, double reach, double font) {
+  bool field_inside(std::size_t f, const std::string& name, double reach, double font,
+                    PlacedText::Role role = PlacedText::Role::field) {
     const double w = text_width(name, font);
     const double h = height(font);
     struct Candidate {
@@ -258,80 +421,106 @@ class Placer {
       const Box b = around(c.cx, c.cy, w, h);
       if (!free(b) || !corners_inside(f, b)) continue;
       PlacedText text;
-      text.role = PlacedText::Role::field;
+      text.role = role;
       text.owner = f;
       text.text = name;
       text.font = font;
-      text.x = frame_.x_at(c.cx);
-      text.t = frame_.t_at(c.cy);
+      take(std::move(text), b);
+      return true;
+    }
+    return false;
+  }
+
+  // The points of a field a leader may point at: the roomiest (as far from
+  // its edges as its width and height allow) clear of the lines, a few
+  // apart.
+  std::vector<std::pair<double, double>> field_targets(std::size_t f) {
+    struct Target {
+      double room, x, y;
+    };
+    std::vector<Target> all;
+    for (std::size_t p : g_.fields[f].pieces) {
+      const FieldPiece& piece = g_.pieces[p];
+      const double bottom = frame_.py(piece.left.front().t), top = frame_.py(piece.left.back().t);
+      for (std::size_t r = 0; r < piece.t.size(); ++r) {
+        const double y = frame_.py(piece.t[r]);
+        const double room = std::min(frame_.px(piece.hi[r]) - frame_.px(piece.lo[r]), 2 * std::min(bottom - y, y - top));
+        all.push_back({room, frame_.px((piece.lo[r] + piece.hi[r]) / 2), y});
+      }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Target& a, const Target& b) { return a.room > b.room; });
+    std::vector<std::pair<double, double>> targets;
+    for (const Target& t : all) {
+      if (targets.size() >= 6) break;
+      if (!lines_.clear(t.x - 1.5, t.y - 1.5, t.x + 1.5, t.y + 1.5)) continue;
+      bool apart = true;
+      for (const auto& [x, y] : targets) apart = apart && std::hypot(x - t.x, y - t.y) >= 12;
+      if (apart) targets.push_back({t.x, t.y});
+    }
+    if (targets.empty() && !all.empty()) targets.push_back({all[0].x, all[0].y});
+    return targets;
+  }
+
+  // The name beside its field with a leader, in a smaller font if it finds
+  // no room otherwise.
+  bool field_beside(std::size_t f, const std::string& name) {
+    const std::vector<std::pair<double, double>> targets = field_targets(f);
+    if (targets.empty()) return false;
+    PlacedText text;
+    text.role = PlacedText::Role::field;
+    text.owner = f;
+    text.text = name;
+    if (place_with_leader(text, targets, text_width(name, options_.font), height())) return true;
+    text.font = options_.font * SMALL_FONT;
+    return place_with_leader(text, targets, text_width(name, text.font), height(text.font));
+  }
+
+  // A number for the key at an invariant line or a point.
+  bool number_at(PlacedText text, const std::vector<std::pair<double, double>>& targets, bool line) {
+    const double font = options_.font * SMALL_FONT;
+    const double w = text_width(text.text, font), h = height(font);
+    text.font = font;
+    std::vector<Spot> spots;
+    for (const auto& [x, y] : targets) {
+      if (line) {
+        spots.push_back({x, y - h / 2 - PAD - 1, 0});
+        spots.push_back({x, y + h / 2 + PAD + 1, 0});
+      } else {
+        for (const Spot& s : point_spots(x, y, w, h)) spots.push_back(s);
+      }
+    }
+    if (place_at_first(text, spots, w, h)) return true;
+    // A number must stand somewhere: with a leader as long as it takes, or
+    // at last over the lines at its place, clear of the texts and leaders.
+    if (place_with_leader(text, targets, w, h) || place_with_leader(text, targets, w, h, 2.5 * LEADER_REACH, 1000))
+      return true;
+    for (const Spot& spot : spots) {
+      const Box b = around(spot.cx, spot.cy, w, h);
+      if (!clear_of_texts(b)) continue;
+      take(text, b);
+      return true;
+    }
+    for (const auto& [x, y] : targets) {
+      const Box b = around(x, y, w, h);
+      if (!clear_of_texts(b)) continue;
       take(text, b);
       return true;
     }
     return false;
   }
 
-  // A field too thin for its name: the name in a clear place near the
-  // field's roomiest point (as far from its edges as its width and its
-  // height allow), with an arrow to that point.
-  void field_beside(std::size_t f, const std::string& name) {
-    struct Target {
-      double room, x, t;
-    };
-    std::vector<Target> targets;
-    for (std::size_t p : g_.fields[f].pieces) {
-      const FieldPiece& piece = g_.pieces[p];
-      const double bottom = frame_.py(piece.left.front().t), top = frame_.py(piece.left.back().t);
-      for (std::size_t r = 0; r < piece.t.size(); ++r) {
-        const double y = frame_.py(piece.t[r]);
-        const double room = std::min(frame_.px(piece.hi[r]) - frame_.px(piece.lo[r]),
-                                     2 * std::min(bottom - y, y - top));
-        targets.push_back({room, (piece.lo[r] + piece.hi[r]) / 2, piece.t[r]});
-      }
+  // A box inside the frame that overlaps no text and no leader.
+  bool clear_of_texts(const Box& b) const {
+    if (!(b.left >= frame_.left + 1 && b.right <= frame_.right - 1 && b.top >= frame_.top + 1 &&
+          b.bottom <= frame_.bottom - 1))
+      return false;
+    for (const Box& o : boxes_) {
+      if (b.left < o.right + 1 && o.left < b.right + 1 && b.top < o.bottom + 1 && o.top < b.bottom + 1) return false;
     }
-    if (targets.empty()) return;
-    std::stable_sort(targets.begin(), targets.end(),
-                     [](const Target& a, const Target& b) { return a.room > b.room; });
-    // The roomiest point clear of the lines around it, or the roomiest.
-    double bx = targets[0].x, bt = targets[0].t;
-    for (const Target& target : targets) {
-      const double tx = frame_.px(target.x), ty = frame_.py(target.t);
-      if (raster_.clear(tx - 3, ty - 4, tx + 3, ty + 4)) {
-        bx = target.x;
-        bt = target.t;
-        break;
-      }
+    for (const Segment& l : leaders_) {
+      if (segment_in_box(l, b, 1.0)) return false;
     }
-    const double w = text_width(name, options_.font);
-    const double h = height();
-    const double x = frame_.px(bx), y = frame_.py(bt);
-    std::vector<std::pair<double, double>> centres;
-    for (double d : {40.0, 70.0, 110.0, 160.0, 220.0}) {
-      for (double dy : {0.0, -0.6, 0.6, -1.2, 1.2}) {
-        centres.push_back({x + d + w / 2, y + dy * d});
-        centres.push_back({x - d - w / 2, y + dy * d});
-      }
-      centres.push_back({x, y - d});
-      centres.push_back({x, y + d});
-    }
-    PlacedText text;
-    text.role = PlacedText::Role::field;
-    text.owner = f;
-    text.text = name;
-    text.arrow = true;
-    text.arrow_x = bx;
-    text.arrow_t = bt;
-    for (const auto& [cx, cy] : centres) {
-      const Box b = around(cx, cy, w, h);
-      if (!free(b)) continue;
-      text.x = frame_.x_at(cx);
-      text.t = frame_.t_at(cy);
-      take(text, b);
-      // The arrow from the box's nearest side to the point.
-      const double from_x = cx > x ? b.left - 2 : (cx < x ? b.right + 2 : cx);
-      const double from_y = cx == x ? (cy < y ? b.bottom + 2 : b.top - 2) : cy;
-      raster_.line(from_x, from_y, x, y);
-      return;
-    }
+    return true;
   }
 
   bool corners_inside(std::size_t f, const Box& b) {
@@ -347,17 +536,49 @@ class Placer {
 
  private:
   void draw(const PlaneLine& line) {
-    for (std::size_t i = 1; i < line.size(); ++i) {
-      raster_.line(frame_.px(line[i - 1].x), frame_.py(line[i - 1].t), frame_.px(line[i].x),
-                   frame_.py(line[i].t));
+    for (Raster* r : {&raster_, &lines_}) {
+      for (std::size_t i = 1; i < line.size(); ++i) {
+        r->line(frame_.px(line[i - 1].x), frame_.py(line[i - 1].t), frame_.px(line[i].x), frame_.py(line[i].t));
+      }
+      if (line.size() == 1) r->line(frame_.px(line[0].x), frame_.py(line[0].t), frame_.px(line[0].x), frame_.py(line[0].t));
     }
-    if (line.size() == 1) raster_.line(frame_.px(line[0].x), frame_.py(line[0].t), frame_.px(line[0].x), frame_.py(line[0].t));
+  }
+
+  // How many lines of the diagram a segment crosses (runs of marked pixels
+  // along it, its last two pixels at the target left out).
+  int lines_crossed(const Segment& s) {
+    const double length = std::hypot(s.x1 - s.x0, s.y1 - s.y0);
+    const int steps = static_cast<int>(std::ceil(length));
+    int runs = 0;
+    bool in_line = false;
+    for (int i = 0; i <= steps - 2; ++i) {
+      const double u = steps > 0 ? static_cast<double>(i) / steps : 0.0;
+      const double x = s.x0 + u * (s.x1 - s.x0), y = s.y0 + u * (s.y1 - s.y0);
+      const bool marked = !lines_.clear(x - 0.5, y - 0.5, x + 0.5, y + 0.5);
+      if (marked && !in_line) ++runs;
+      in_line = marked;
+    }
+    return runs;
+  }
+
+  // A leader that meets no other leader and passes through no text.
+  bool leader_clear(const Segment& s) {
+    for (const Segment& l : leaders_) {
+      if (segments_meet(s, l)) return false;
+    }
+    for (const Box& b : boxes_) {
+      if (segment_in_box(s, b, 1.0)) return false;
+    }
+    return true;
   }
 
   const FieldGeometry& g_;
   Frame frame_;
   LabelOptions options_;
-  Raster raster_;
+  Raster raster_;  // everything drawn and written
+  Raster lines_;   // the diagram's lines alone
+  std::vector<Box> boxes_;
+  std::vector<Segment> leaders_;
   std::vector<PlacedText> placed_;
 };
 
@@ -422,18 +643,21 @@ bool inside_field(const FieldGeometry& g, std::size_t field, double x, double t)
   return false;
 }
 
-std::vector<PlacedText> place_texts(const FieldGeometry& geometry,
-                                    const std::vector<std::string>& phase_names, const Frame& frame,
-                                    const LabelOptions& options) {
+Layout place_texts(const FieldGeometry& geometry, const std::vector<std::string>& phase_names, const Frame& frame,
+                   const LabelOptions& options) {
   Placer placer(geometry, frame, options);
-  placer.invariants();
-  placer.critical_points();
-  placer.compounds(phase_names);
+  std::vector<std::size_t> invariants_left, critical_left, congruent_left;
+  placer.invariants(invariants_left);
+  placer.points(geometry.critical_points, PlacedText::Role::critical, critical_left);
+  placer.points(geometry.congruent_points, PlacedText::Role::congruent, congruent_left);
+  std::vector<std::size_t> compounds_left;
+  placer.compounds(phase_names, compounds_left);
   std::vector<std::size_t> order(geometry.fields.size());
   for (std::size_t f = 0; f < order.size(); ++f) order[f] = f;
   std::vector<double> areas(order.size());
   for (std::size_t f = 0; f < order.size(); ++f) areas[f] = field_area(geometry, f);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return areas[a] < areas[b]; });
+  std::vector<std::size_t> beside;
   for (std::size_t f : order) {
     const std::string& name = geometry.fields[f].name;
     // Room above and below first, so that a name stands well inside its
@@ -450,9 +674,89 @@ std::vector<PlacedText> place_texts(const FieldGeometry& geometry,
     if (placer.field_inside(f, name, 1.5 * placer.height(), font)) continue;
     if (placer.field_inside(f, name, 0.5 * placer.height(), font)) continue;
     if (placer.field_inside(f, name, 0.5 * placer.height(small), small)) continue;
-    placer.field_beside(f, name);
+    beside.push_back(f);
   }
-  return placer.placed();
+  // Beside the field with a leader, the smallest fields first; what finds
+  // no room gets a number and a line in the key.
+  Layout layout;
+  std::size_t number = 0;
+  auto key = [&](PlacedText::Role role, std::size_t owner, const std::string& text) {
+    layout.key.push_back({std::to_string(++number), text, role, owner});
+    return layout.key.back().number;
+  };
+  std::vector<std::size_t> numbered;
+  for (std::size_t f : beside) {
+    if (!placer.field_beside(f, geometry.fields[f].name)) numbered.push_back(f);
+  }
+  // The temperatures that found no room beside their line or point, with a
+  // leader.
+  auto line_targets = [&](const InvariantLine& l) {
+    const double y = frame.py(l.t), xl = frame.px(l.left), xr = frame.px(l.right);
+    std::vector<std::pair<double, double>> targets;
+    for (double share : {0.5, 0.25, 0.75, 0.1, 0.9}) targets.push_back({xl + share * (xr - xl), y});
+    return targets;
+  };
+  auto invariant_text = [&](const InvariantLine& l) {
+    return (l.name.empty() ? "" : l.name + " ") + temperature_text(l.t, options.celsius);
+  };
+  std::erase_if(invariants_left, [&](std::size_t i) {
+    const InvariantLine& l = geometry.invariants[i];
+    PlacedText text;
+    text.role = PlacedText::Role::invariant;
+    text.owner = i;
+    text.text = invariant_text(l);
+    return placer.temperature_with_leader(text, l.name.empty() ? "" : l.name + " ", l.t, line_targets(l));
+  });
+  for (const auto& [left, points, role] :
+       {std::tuple{&critical_left, &geometry.critical_points, PlacedText::Role::critical},
+        std::tuple{&congruent_left, &geometry.congruent_points, PlacedText::Role::congruent}}) {
+    std::erase_if(*left, [&](std::size_t i) {
+      const CriticalPoint& c = (*points)[i];
+      PlacedText text;
+      text.role = role;
+      text.owner = i;
+      text.text = temperature_text(c.point.t, options.celsius);
+      return placer.temperature_with_leader(text, "", c.point.t, {{frame.px(c.point.x), frame.py(c.point.t)}});
+    });
+  }
+  for (std::size_t f : numbered) {
+    const std::string n = key(PlacedText::Role::field, f, geometry.fields[f].name);
+    const double small = options.font * SMALL_FONT;
+    if (placer.field_inside(f, n, 0.5 * placer.height(small), small, PlacedText::Role::number)) continue;
+    PlacedText t;
+    t.role = PlacedText::Role::number;
+    t.owner = f;
+    t.text = n;
+    placer.number_at(t, placer.field_targets(f), false);
+  }
+  auto number_at = [&](PlacedText::Role role, std::size_t owner, const std::string& text,
+                       const std::vector<std::pair<double, double>>& targets, bool line) {
+    PlacedText t;
+    t.role = PlacedText::Role::number;
+    t.text = key(role, owner, text);
+    t.owner = owner;
+    placer.number_at(t, targets, line);
+  };
+  for (std::size_t i : invariants_left) {
+    const InvariantLine& l = geometry.invariants[i];
+    number_at(PlacedText::Role::invariant, i, invariant_text(l), line_targets(l), true);
+  }
+  for (const auto& [left, points, role] :
+       {std::tuple{&critical_left, &geometry.critical_points, PlacedText::Role::critical},
+        std::tuple{&congruent_left, &geometry.congruent_points, PlacedText::Role::congruent}}) {
+    for (std::size_t i : *left) {
+      const CriticalPoint& c = (*points)[i];
+      number_at(role, i, temperature_text(c.point.t, options.celsius), {{frame.px(c.point.x), frame.py(c.point.t)}}, false);
+    }
+  }
+  for (std::size_t i : compounds_left) {
+    const CompoundLine& c = geometry.compounds[i];
+    std::vector<std::pair<double, double>> targets;
+    for (double share : {0.5, 0.25, 0.75}) targets.push_back({frame.px(c.x), frame.py(c.bottom + share * (c.top - c.bottom))});
+    number_at(PlacedText::Role::compound, i, phase_names[c.phase], targets, false);
+  }
+  layout.texts = std::move(placer.placed());
+  return layout;
 }
 
 }  // namespace alloy::diagram

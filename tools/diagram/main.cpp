@@ -173,6 +173,12 @@ int main(int argc, char** argv) {
     return run_database(run, PROGRAM);
   }
 
+  if (pictures.weight_percent) {
+    tools::report(std::cerr, PROGRAM,
+                  "--weight-percent: the regular-solution model has no atomic masses (a database's ELEMENT "
+                  "lines give them: --tdb)");
+    return 2;
+  }
   ModelParameters params = sample_parameters();
   if (params_option->count() > 0) {
     std::string error;
@@ -198,6 +204,7 @@ int main(int argc, char** argv) {
   if (drawn) {
     data = regular_solution_data(diagram, range);
     data.title = {regular_solution_title(params_option->count() > 0 ? params_path : ""), range_title(range)};
+    if (const std::string refusal = apply_figure_options(pictures, data, 0, 0); !refusal.empty()) return fail(refusal);
   }
   const int status = write_outputs(
       drawn ? &pictures : nullptr, out_path, [&](const TableSink& sink) { return write_table(diagram, sink); },

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+#include "diagram/figure_names.hpp"
 #include "diagram_text.hpp"
+#include "hullmap/hull_map.hpp"
 #include "platform/file_names.hpp"
 
 namespace alloy::diagram {
@@ -32,6 +34,12 @@ DiagramData regular_solution_data(const PhaseDiagram& diagram, const Temperature
       case EventKind::three_phase:
         event.kind = DiagramData::EventKind::three_phase;
         event.compositions = e.compositions;
+        if (e.phases.size() == 3) {
+          // Both phases are solids.
+          event.name = hullmap::event_kind_name(hullmap::three_phase_kind(
+              e.above.size() > e.below.size(), false, false, false,
+              e.phases[1] == e.phases[0] || e.phases[1] == e.phases[2]));
+        }
         break;
       case EventKind::critical_point:
         event.kind = DiagramData::EventKind::critical;
@@ -44,6 +52,7 @@ DiagramData regular_solution_data(const PhaseDiagram& diagram, const Temperature
         break;
       case EventKind::congruent:
         // Both phases at the one composition where their field closes.
+        event.kind = DiagramData::EventKind::congruent;
         event.compositions.assign(event.phases.size(), e.compositions.front());
         break;
       case EventKind::other:
@@ -53,6 +62,21 @@ DiagramData regular_solution_data(const PhaseDiagram& diagram, const Temperature
     data.events.push_back(std::move(event));
   }
   return data;
+}
+
+void to_weight_fractions(DiagramData& data, double mass_a, double mass_b) {
+  const auto w = [&](double& x) { x = weight_fraction(x, mass_a, mass_b); };
+  for (DiagramData::PhaseEntry& p : data.phases) w(p.compound_x);
+  for (DiagramData::Row& row : data.rows) {
+    for (DiagramData::Field& f : row.fields) {
+      w(f.left);
+      w(f.right);
+    }
+  }
+  for (DiagramData::Event& e : data.events) {
+    for (double& x : e.compositions) w(x);
+  }
+  data.weight_percent = true;
 }
 
 std::string regular_solution_title(const std::string& params_file) {

@@ -33,6 +33,7 @@ struct DiagramData {
   enum class EventKind {
     three_phase,  // three phases on one tie-line: drawn across its width
     critical,     // a miscibility gap closes: its point is marked
+    congruent,    // a field closes at one composition: its point is marked
     other         // any other change (a phase appears at a pure element ...)
   };
   struct Event {
@@ -54,9 +55,26 @@ struct DiagramData {
   double step = 0.0;           // between the rows, K
   std::vector<std::string> title;  // the title's lines
   std::string x_label;
+  // The composition axis in weight percent: every composition above is a
+  // weight fraction, and the axis is numbered 0 to 100.
+  bool weight_percent = false;
+  // Measured points drawn over the diagram, one series per label.
+  struct MeasuredPoint {
+    double temperature = 0.0;
+    double x = 0.0;  // on the composition axis (a weight fraction under weight_percent)
+    std::string label;
+  };
+  std::vector<MeasuredPoint> measured;
 };
 
-// The regular-solution diagram: phases alpha (0) and beta (1).
+// The compositions of the diagram as weight fractions (atomic masses in
+// g/mol, both above 0), for the axis in weight percent.
+void to_weight_fractions(DiagramData& data, double mass_a, double mass_b);
+
+
+// The regular-solution diagram: phases alpha (0) and beta (1), each
+// three-phase line named by its kind as a database's is, both phases taken
+// for solids (eutectoid, monotectoid or peritectoid).
 DiagramData regular_solution_data(const PhaseDiagram& diagram, const TemperatureRange& range);
 
 // The title's first line for the regular-solution model: "A-B phase

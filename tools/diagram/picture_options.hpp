@@ -5,6 +5,12 @@
 //                 or .pdf), PNG for slides and PDF for papers
 //   --celsius     degrees Celsius on an axis on the right, and beside the
 //                 temperatures written in the picture
+// and what a figure for a paper needs:
+//   --label P=NAME,...  names shown in place of the phases' own
+//   --title TEXT        the title (empty: none)
+//   --weight-percent    the composition axis in weight percent
+//   --overlay FILE      measured points (T, X and a label) as markers
+//   --size single|double  a page for a journal's single or double column
 #pragma once
 
 #include <functional>
@@ -15,6 +21,7 @@
 #include "diagram_text.hpp"
 #include "picture_data.hpp"
 #include "picture_format.hpp"
+#include "picture_page.hpp"
 
 namespace CLI {
 class App;
@@ -28,11 +35,46 @@ struct PictureOptions {
   std::string plot_path;
   tools::PictureFormat plot_format = tools::PictureFormat::svg;
   bool celsius = false;
+  std::string labels;  // as given to --label
+  std::string title;
+  bool weight_percent = false;
+  std::string overlay_path;
+  std::string size;
+  tools::Page page;  // the page --size chose
+  bool overlay_given = false;
   CLI::Option* svg = nullptr;
   CLI::Option* plot = nullptr;
+  CLI::Option* label_option = nullptr;
+  CLI::Option* title_option = nullptr;
+  CLI::Option* weight_option = nullptr;
+  CLI::Option* overlay_option = nullptr;
+  CLI::Option* size_option = nullptr;
+  CLI::Option* celsius_option = nullptr;
 };
 
-// Adds --plot and --celsius (--svg is the program's own, given here).
+// The pages of --size: a journal's single column (3.5 inches wide) and
+// double column (7 inches), with fonts of 7 and 9 points printed there;
+// without --size the page of the screen and of slides.
+tools::Page page_of_size(const std::string& size);
+
+// What the figure options make of a diagram's description: the phases'
+// shown names, the title, the axis in weight percent (atomic masses in
+// g/mol; 0 when the model has none, and the option is refused) and the
+// measured points.  Returns the message of a refusal (exit status 1), or
+// nothing.
+std::string apply_figure_options(const PictureOptions& options, DiagramData& data, double mass_a, double mass_b,
+                                 const std::string& model_without_masses = "");
+
+// Reads --overlay's file: one point a line, tab-separated temperature (K),
+// composition (on the axis's scale: mole fraction, or weight percent) and
+// an optional label; '#' starts a comment line, and a first line whose
+// temperature is not a number is a header.  False with one line naming the
+// file and the line otherwise.
+bool read_measured_points(const std::string& path, const std::string& text, bool weight_percent,
+                          std::vector<DiagramData::MeasuredPoint>& points, std::string& error);
+
+// Adds --plot, --celsius and the figure options (--svg is the program's
+// own, given here).
 void add_picture_options(CLI::App& app, PictureOptions& options);
 
 // An input file and the option that names it (--tdb, --params).

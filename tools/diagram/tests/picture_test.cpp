@@ -60,7 +60,7 @@ Drawn draw(const ModelParameters& params, double from, double to, double step, b
   const PhaseDiagram diagram = map_phase_diagram(params, range);
   DiagramData data = regular_solution_data(diagram, range);
   data.title = {regular_solution_title(""), range_title(range)};
-  d.picture = draw_diagram(data, {tools::PictureFormat::svg, celsius});
+  d.picture = draw_diagram(data, {tools::PictureFormat::svg, celsius, {}});
   test_support::WorkingScratchFolder scratch;
   tools::ignore_broken_pipes();
   const tools::RenderResult result =
@@ -172,7 +172,7 @@ TEST(DiagramPicture, GapSetThreePhaseLineAcrossItsWidthWithItsTemperature) {
   // gap to the other's.
   EXPECT_NEAR(d.svg.composition(std::min(line[0].x, line[1].x)), 0.169669, 0.002);
   EXPECT_NEAR(d.svg.composition(std::max(line[0].x, line[1].x)), 0.830331, 0.002);
-  const auto labels = d.svg.texts_named("1000.76 K");
+  const auto labels = d.svg.texts_named("eutectoid 1000.76 K");
   ASSERT_EQ(labels.size(), 1u);
   EXPECT_LT(std::fabs(labels[0]->y - 0.3 * labels[0]->size - y), 1.6 * labels[0]->size);
   EXPECT_GT(labels[0]->x, line[0].x - 80);
@@ -312,9 +312,9 @@ TEST_F(PictureProgram, DatabaseDiagramWithItsPhaseNamesAndInvariantsByKind) {
                       "--step", "0.5", "--svg", "pbsn.svg"});
   ASSERT_EQ(o.status, 0) << o.err;
   const Picture svg = alloy::svg_test::read_picture(alloy::diagram_program::read_file(path("pbsn.svg")));
-  EXPECT_TRUE(svg.has_text("PB-SN phase diagram from pb_sn.tdb"));
+  EXPECT_TRUE(svg.has_text("Pb\xe2\x80\x93Sn phase diagram from pb_sn.tdb"));
   EXPECT_TRUE(svg.has_text("300 K to 650.5 K in steps of 0.5 K"));
-  EXPECT_TRUE(svg.has_text("Mole fraction of SN"));
+  EXPECT_TRUE(svg.has_text("x(Sn), mole fraction"));
   EXPECT_TRUE(svg.has_text("eutectic 456.14 K"));
   for (const char* name : {"LIQUID", "FCC_A1", "BCT_A5", "FCC_A1 + LIQUID", "LIQUID + BCT_A5", "FCC_A1 + BCT_A5"}) {
     EXPECT_EQ(svg.texts_named(name).size(), 1u) << name;
@@ -357,8 +357,8 @@ TEST_F(PictureProgram, DatabaseCompoundsAsLinesAndGxPictureAtTheTemperatureAsTyp
   const auto gx = run({"--tdb", "al_zr.tdb", "--components", "AL,ZR", "--gx-at", "900.25", "--plot", "gx.svg"});
   ASSERT_EQ(gx.status, 0) << gx.err;
   const Picture g = alloy::svg_test::read_picture(alloy::diagram_program::read_file(path("gx.svg")));
-  EXPECT_TRUE(g.has_text("Gibbs energies of AL-ZR at 900.25 K, from al_zr.tdb"));
-  EXPECT_TRUE(g.has_text("Mole fraction of ZR"));
+  EXPECT_TRUE(g.has_text("Gibbs energies of Al\xe2\x80\x93Zr at 900.25 K, from al_zr.tdb"));
+  EXPECT_TRUE(g.has_text("x(Zr), mole fraction"));
   ASSERT_NE(g.find("FCC_A1"), nullptr);  // every solution phase's curve
   ASSERT_NE(g.find("compounds"), nullptr);
   EXPECT_GE(g.find("compounds")->markers.size(), 1u);

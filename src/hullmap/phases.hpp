@@ -48,6 +48,8 @@ struct PhaseInfo {
   bool compound = false;
   double compound_x = 0.0;  // X(B) of a compound, 0 <= X <= 1
   bool liquid = false;      // for naming invariants (eutectic or eutectoid ...)
+  double x_low = 0.0;       // the compositions a solution can take; the
+  double x_high = 1.0;      // mapper takes only solutions from 0 to 1
 };
 
 // A binary system: its phases and their energies at any temperature.  The

@@ -200,6 +200,12 @@ bool check_model(const BinaryModel& model, std::string& error, const std::string
       pure_a = pure_a || p.compound_x == 0.0;
       pure_b = pure_b || p.compound_x == 1.0;
     } else {
+      if (p.x_low != 0.0 || p.x_high != 1.0) {
+        error = p.name + ": a solution phase that spans only X(" + name_b + ") = " + shortest(p.x_low) + " to " +
+                shortest(p.x_high) + " is not supported (the mapper takes solutions from pure " + name_a +
+                " to pure " + name_b + ")";
+        return false;
+      }
       pure_a = pure_b = true;
     }
   }

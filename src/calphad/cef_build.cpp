@@ -1,0 +1,192 @@
+// A phase of several sublattices that mix (the compound energy formalism):
+// its constituents within the system, its end members, and which term of G,
+// TC or BMAGN each parameter is.
+#include <algorithm>
+
+#include "calphad/builder.hpp"
+
+namespace alloy::calphad::detail {
+
+bool needs_sublattice_model(const Restriction& r) {
+  int mixing = 0;
+  bool vacancy_mixing = false, atoms_elsewhere = false;
+  for (const Sublattice& sub : r.sublattices) {
+    if (sub.count() > 1) {
+      ++mixing;
+      vacancy_mixing = vacancy_mixing || sub.vacancy;
+    } else if (sub.a || sub.b) {
+      atoms_elsewhere = true;
+    }
+  }
+  return mixing > 1 || (mixing == 1 && (vacancy_mixing || atoms_elsewhere));
+}
+
+namespace {
+
+std::string joined(const std::vector<std::string>& names, const char* between) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : between) + n;
+  return out;
+}
+
+}  // namespace
+
+bool Builder::build_sublattice_model(const tdb::Phase& phase, PhaseModel& model) {
+  auto cef = std::make_shared<CefModel>();
+  const std::size_t n = phase.constituents.size();
+  // Constituents of the system on each sublattice.
+  std::vector<std::map<std::string, int>> index(n);
+  for (std::size_t s = 0; s < n; ++s) {
+    CefSublattice sub;
+    sub.ratio = phase.site_ratios[s];
+    sub.first = static_cast<int>(cef->constituents.size());
+    for (const std::string& name : phase.constituents[s]) {
+      const Kind k = classifier_.classify(name).kind;
+      if (k != Kind::a && k != Kind::b && k != Kind::vacancy) continue;
+      if (index[s].count(name) != 0) continue;
+      CefConstituent c;
+      c.name = name;
+      c.sublattice = static_cast<int>(s);
+      c.atoms_a = k == Kind::a ? 1.0 : 0.0;
+      c.atoms_b = k == Kind::b ? 1.0 : 0.0;
+      index[s][name] = static_cast<int>(cef->constituents.size());
+      cef->constituents.push_back(c);
+    }
+    sub.count = static_cast<int>(cef->constituents.size()) - sub.first;
+    cef->sublattices.push_back(sub);
+  }
+  // The end members: every choice of one constituent per sublattice.
+  std::vector<int> choice(n, 0);
+  while (true) {
+    std::vector<int> e(n);
+    for (std::size_t s = 0; s < n; ++s) e[s] = cef->sublattices[s].first + choice[s];
+    cef->end_members.push_back(e);
+    std::size_t s = 0;
+    while (s < n && ++choice[s] == cef->sublattices[s].count) choice[s++] = 0;
+    if (s == n) break;
+  }
+  double x_low = 1, x_high = 0;
+  for (const std::vector<int>& e : cef->end_members) {
+    double atoms = 0, atoms_b = 0;
+    for (std::size_t s = 0; s < n; ++s) {
+      const CefConstituent& c = cef->constituents[static_cast<std::size_t>(e[s])];
+      atoms += phase.site_ratios[s] * (c.atoms_a + c.atoms_b);
+      atoms_b += phase.site_ratios[s] * c.atoms_b;
+    }
+    if (!(atoms > 0)) continue;
+    x_low = std::min(x_low, atoms_b / atoms);
+    x_high = std::max(x_high, atoms_b / atoms);
+  }
+  cef->x_low = x_low;
+  cef->x_high = x_high;
+
+  std::set<std::string> seen_keys;
+  std::map<std::string, int> seen_lines;
+  std::set<std::vector<int>> given_end_members;
+  bool has_magnetic_parameters = false;
+  for (const tdb::Parameter& p : db_.parameters) {
+    if (p.phase != phase.name) continue;
+    const std::string label = "PARAMETER " + p.text;
+    const std::string where = " (" + label + " at line " + std::to_string(p.line) + ")";
+    if (p.constituents.size() != n) {
+      return fail(p.line, label + ": " + std::to_string(p.constituents.size()) + " sublattices, phase " +
+                              phase.written + " has " + std::to_string(n));
+    }
+    bool relevant = true;
+    for (std::size_t s = 0; s < n; ++s) {
+      std::set<std::string> distinct;
+      for (const std::string& c : p.constituents[s]) {
+        if (c == "*") continue;
+        const std::vector<std::string>& declared = phase.constituents[s];
+        if (std::find(declared.begin(), declared.end(), c) == declared.end()) {
+          return fail(p.line, label + ": " + c + " is not a constituent of sublattice " + std::to_string(s + 1) +
+                                  " of phase " + phase.written);
+        }
+        if (!distinct.insert(c).second) return fail(p.line, label + ": " + c + " is named twice");
+        if (index[s].count(c) == 0) relevant = false;
+      }
+    }
+    if (!relevant) continue;
+    std::vector<CefTerm>* expansion = nullptr;
+    std::string type = p.type;
+    if (type == "G" || type == "L") {
+      expansion = &cef->g;
+      type = "G";
+    } else if (type == "TC") {
+      expansion = &cef->tc;
+      has_magnetic_parameters = true;
+    } else if (type == "BMAGN") {
+      expansion = &cef->beta;
+      has_magnetic_parameters = true;
+    } else {
+      return refuse(phase, "the parameter type " + type + where);
+    }
+    CefTerm term;
+    term.order = p.order;
+    int mixing = 0;
+    bool end_member = true;
+    std::string key = type;
+    std::vector<int> members;
+    for (std::size_t s = 0; s < n; ++s) {
+      std::vector<std::string> names = p.constituents[s];
+      const bool wildcard = std::find(names.begin(), names.end(), "*") != names.end();
+      if (wildcard && names.size() > 1) return refuse(phase, "a wildcard beside other constituents" + where);
+      if (names.empty()) return fail(p.line, label + ": sublattice " + std::to_string(s + 1) + " names nothing");
+      if (names.size() > 3) {
+        return refuse(phase, "an interaction of " + std::to_string(names.size()) + " constituents" + where);
+      }
+      // Constituents in alphabetical order: the order of the (y_p - y_q)^n factor.
+      std::sort(names.begin(), names.end());
+      key += "/" + joined(names, ",");
+      if (wildcard) {
+        end_member = false;
+        continue;
+      }
+      for (const std::string& name : names) term.factors.push_back(index[s].at(name));
+      if (names.size() == 1) {
+        members.push_back(index[s].at(names[0]));
+        continue;
+      }
+      end_member = false;
+      ++mixing;
+      if (names.size() == 2) {
+        term.p = index[s].at(names[0]);
+        term.q = index[s].at(names[1]);
+      } else if (p.order != 0) {
+        return refuse(phase, "order " + std::to_string(p.order) + " of an interaction of three constituents" + where);
+      }
+    }
+    if (p.order != 0) {
+      if (mixing == 0) {
+        return refuse(phase, "order " + std::to_string(p.order) + " on an end member (" + label + ")");
+      }
+      if (mixing > 1) {
+        return refuse(phase, "order " + std::to_string(p.order) + " of a reciprocal interaction" + where);
+      }
+    }
+    if (p.order == 0) term.p = term.q = -1;
+    key += ";" + std::to_string(p.order);
+    if (!seen_keys.insert(key).second) {
+      return fail(p.line, label + " is given again (first at line " + std::to_string(seen_lines[key]) + ")");
+    }
+    seen_lines[key] = p.line;
+    if (end_member && type == "G") given_end_members.insert(members);
+    term.term = add_term(model, p);
+    expansion->push_back(term);
+  }
+  if (has_magnetic_parameters && !model.magnetic) {
+    return refuse(phase, "TC or BMAGN parameters without a magnetic TYPE_DEFINITION");
+  }
+  for (const std::vector<int>& e : cef->end_members) {
+    if (given_end_members.count(e) != 0) continue;
+    std::vector<std::string> names;
+    for (int i : e) names.push_back(cef->constituents[static_cast<std::size_t>(i)].name);
+    return refuse(phase, "the end member " + joined(names, ":") + " without its G parameter");
+  }
+  model.compound = false;
+  model.atoms = 1;
+  model.cef = std::move(cef);
+  return true;
+}
+
+}  // namespace alloy::calphad::detail

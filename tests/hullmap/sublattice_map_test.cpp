@@ -1,0 +1,131 @@
+// The general mapper on phases of several mixing sublattices: the Cu-Mg
+// fixture (a Laves phase with antisite atoms on both sublattices, melting
+// congruently; tests/data/tdb/cu_mg.tdb cites the assessment), the identities
+// of every tie-line and the brute-force hull; the public Cu-Mg database when
+// it is at hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calphad/binary_system.hpp"
+#include "hullmap/calphad_model.hpp"
+#include "hullmap/hull_checks.hpp"
+#include "hullmap/hull_map.hpp"
+
+namespace {
+
+using namespace alloy;
+using namespace alloy::hullmap;
+using namespace alloy::hullmap::testing;
+
+std::string read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+CalphadModel load_text(const std::string& text, const std::string& a, const std::string& b) {
+  calphad::BinarySystem system;
+  std::string error;
+  EXPECT_TRUE(calphad::load_binary_system(text, "t.tdb", a, b, {}, system, error)) << error;
+  return CalphadModel(std::move(system));
+}
+
+PhaseDiagram diagram(const CalphadModel& model, double from, double to, double step) {
+  diagram::TemperatureRange range;
+  EXPECT_EQ(diagram::make_temperature_range(from, to, step, range), diagram::RangeFault::none);
+  PhaseDiagram d = map_phase_diagram(model, range, 2);
+  EXPECT_EQ(d.error, "");
+  return d;
+}
+
+std::string event_text(const CalphadModel& model, const Event& e) {
+  std::string s = event_kind_name(e.kind);
+  for (std::size_t p : e.phases) s += " " + model.phases()[p].name;
+  return s;
+}
+
+// Tie-lines whose ends are sublattice phases: the chemical potentials from
+// each end's site fractions (the CEF derivatives) agree to 1e-6 J/mol.
+void expect_equal_potentials(const CalphadModel& model, const TemperatureMap& row) {
+  std::vector<calphad::PhaseAtTemperature> at;
+  for (const calphad::BinaryPhase& p : model.system().phases) at.push_back(p.at_temperature(row.temperature));
+  for (const Field& f : row.fields) {
+    for (const auto& [phase, c] : {std::pair{f.left_phase, f.left}, std::pair{f.right_phase, f.right}}) {
+      if (at[phase].sublattice_model() == nullptr) continue;
+      const calphad::ChemicalPotentials mu = at[phase].potentials(c.x, c.y);
+      EXPECT_NEAR(mu.mu_a, f.mu_A, 1e-6) << model.phases()[phase].name << " at " << row.temperature;
+      EXPECT_NEAR(mu.mu_b, f.mu_B, 1e-6) << model.phases()[phase].name << " at " << row.temperature;
+    }
+  }
+}
+
+// The fixture's invariants, as the assessment gives them: the Laves phase
+// melts congruently near 1070 K at about X(Mg) = 1/3; eutectics at about
+// 992 K (fcc + Laves), 824 K (Laves + CuMg2) and 760 K (CuMg2 + hcp); CuMg2
+// melts congruently near 841 K.
+TEST(SublatticeMap, CuMgWithItsLavesPhase) {
+  const CalphadModel model = load_text(read(std::string(TDB_DATA_DIR) + "/cu_mg.tdb"), "CU", "MG");
+  std::string error;
+  ASSERT_TRUE(check_model(model, error, "CU", "MG")) << error;
+  const PhaseDiagram d = diagram(model, 700, 1400, 5);
+  std::vector<std::string> events;
+  for (const Event& e : d.events) {
+    if (e.kind == EventKind::pure_A || e.kind == EventKind::pure_B) continue;
+    events.push_back(event_text(model, e));
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"eutectic CUMG2 LIQUID HCP_A3", "eutectic CU2MG LIQUID CUMG2",
+                                              "congruent point LIQUID CUMG2", "eutectic FCC_A1 LIQUID CU2MG",
+                                              "congruent point LIQUID CU2MG"}));
+  const double expected[] = {759.6, 824.5, 840.8, 992.0, 1070.7};
+  std::size_t k = 0;
+  for (const Event& e : d.events) {
+    if (e.kind == EventKind::pure_A || e.kind == EventKind::pure_B || k >= 5) continue;
+    EXPECT_NEAR(e.temperature, expected[k], 1.0) << event_text(model, e);
+    if (e.kind == EventKind::congruent && k == 4) EXPECT_NEAR(e.compositions[0], 0.334, 0.002);
+    ++k;
+  }
+  int compared = 0;
+  for (std::size_t i = 0; i < d.rows.size(); ++i) {
+    expect_identities(model, d.rows[i]);
+    expect_equal_potentials(model, d.rows[i]);
+    if (i % 35 == 0) compared += expect_same_as_brute_force(model, d.rows[i], 0.002);
+  }
+  EXPECT_GT(compared, 0);
+}
+
+// An interstitial solution spans X(C) = 0 to 0.75 only: the mapper refuses it
+// by name (the loader takes it; its model is tested in the calphad tests).
+TEST(SublatticeMap, RefusesASolutionThatDoesNotReachBothElements) {
+  const CalphadModel model = load_text(read(std::string(TDB_DATA_DIR) + "/fe_c_interstitial.tdb"), "FE", "C");
+  std::string error;
+  EXPECT_FALSE(check_model(model, error, "FE", "C"));
+  EXPECT_EQ(error,
+            "BCC_A2: a solution phase that spans only X(C) = 0 to 0.75 is not supported (the mapper takes "
+            "solutions from pure FE to pure C)");
+}
+
+// The public Cu-Mg database maps with all five of its phases.
+TEST(SublatticeMap, PublicCuMgDatabase) {
+  const std::string path = std::string(TDB_DATA_DIR) + "/../../../../shared/databases/cumg.TDB";
+  const std::string text = read(path);
+  if (text.empty()) GTEST_SKIP() << "no " << path;
+  const CalphadModel model = load_text(text, "CU", "MG");
+  EXPECT_EQ(model.phases().size(), 5u);
+  const PhaseDiagram d = diagram(model, 700, 1400, 5);
+  int congruent = 0, three_phase = 0;
+  for (const Event& e : d.events) {
+    congruent += e.kind == EventKind::congruent;
+    three_phase += is_three_phase(e.kind);
+  }
+  EXPECT_EQ(congruent, 2);
+  EXPECT_EQ(three_phase, 3);
+  for (const TemperatureMap& row : d.rows) expect_equal_potentials(model, row);
+}
+
+}  // namespace

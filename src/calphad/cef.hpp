@@ -22,6 +22,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,15 @@ struct CefValue {
   }
 };
 
-// The phase at one temperature.
+// The local minima of the phase at X = j/CELLS (j = 1 .. CELLS - 1), each
+// found from the covering starting points (cef_minimum.cpp).
+struct CefSurvey {
+  static constexpr int CELLS = 64;
+  std::vector<std::vector<std::vector<double>>> minima;  // [j - 1]: site fractions, lowest first
+};
+
+// The phase at one temperature.  Its survey is made once, on first use, by
+// whichever thread asks first.
 class CefAtTemperature {
  public:
   CefAtTemperature(const PhaseModel& model, double t, const std::vector<double>& functions);
@@ -98,6 +107,8 @@ class CefAtTemperature {
   // Meaningful at an internal equilibrium.
   bool potentials(const std::vector<double>& y, double& mu_a, double& mu_b) const;
 
+  const CefSurvey& survey() const;
+
  private:
   void expand(const std::vector<CefTerm>& terms, const std::vector<double>& coefficients,
               const std::vector<double>& y, CefValue& out) const;
@@ -106,6 +117,8 @@ class CefAtTemperature {
   std::vector<double> g_, tc_, beta_;
   bool magnetic_ = false;
   MagneticConstants magnetic_constants_;
+  mutable std::once_flag survey_once_;
+  mutable std::unique_ptr<CefSurvey> survey_;
 };
 
 // The internal equilibrium at X(B) = x: the site fractions of the lowest
@@ -117,11 +130,15 @@ struct CefMinimum {
   int minima = 0;  // distinct local minima found from the starting points
 };
 
-// Every starting point (the corners of the site fractions at x, their
-// centre, the disordered point, `hint` when given) is descended by Newton's
-// method on the exact conditions; the lowest local minimum is the phase's.
-CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus_x,
-                       const std::vector<double>* hint = nullptr);
+// The internal equilibrium at x by continuation: descents from the
+// survey's minima at the compositions either side of x (from every covering
+// starting point as well where the two hold different numbers of minima).
+CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus_x);
+
+// The internal equilibrium at x from the covering starting points alone:
+// every corner of the site fractions at x (pulled a little towards their
+// centre), their centre and the disordered point.
+CefMinimum cef_minimum_covering(const CefAtTemperature& phase, double x, double one_minus_x);
 
 // One descent from y (site fractions of composition x, the fractions to
 // vary positive, the others zero): y becomes the local minimum and f its

@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 
 #include "calphad/cef.hpp"
 
@@ -228,7 +230,7 @@ bool to_plane(const CefModel& m, double x, double one_minus_x, std::vector<doubl
   double cy = 0;
   for (std::size_t i = 0; i < y.size(); ++i) cy += composition_coefficient(m, i, x, one_minus_x) * y[i];
   if (cy == 0) return true;
-  double best_t = 2;
+  double best_t = 2, best_rest = 0;
   const std::vector<int>* best = nullptr;
   for (const std::vector<int>& e : m.end_members) {
     double ce = 0;
@@ -237,11 +239,12 @@ bool to_plane(const CefModel& m, double x, double one_minus_x, std::vector<doubl
     const double t = cy / (cy - ce);
     if (t < best_t) {
       best_t = t;
+      best_rest = -ce / (cy - ce);  // 1 - t without cancellation
       best = &e;
     }
   }
   if (best == nullptr) return false;
-  for (double& v : y) v *= 1.0 - best_t;
+  for (double& v : y) v *= best_rest;
   for (int i : *best) y[static_cast<std::size_t>(i)] += best_t;
   return true;
 }
@@ -380,12 +383,14 @@ void derivatives(const CefAtTemperature& phase, double x, double one_minus_x, co
 
 }  // namespace
 
-CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus_x, const std::vector<double>* hint) {
+namespace {
+
+// The starting points that cover P(x): its corners pulled towards their
+// centre, the centre, and the disordered point.  Empty when x is outside
+// the phase's compositions.
+std::vector<std::vector<double>> covering_starts(const CefAtTemperature& phase, double x, double one_minus_x) {
   const CefModel& m = phase.model();
   const std::size_t n = phase.size();
-  CefMinimum out;
-  out.g = out.dg = out.d2g = NOT_A_NUMBER;
-  // The corners of P(x).
   std::vector<double> plane(m.end_members.size());
   for (std::size_t e = 0; e < m.end_members.size(); ++e) {
     double c = 0;
@@ -422,7 +427,7 @@ CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus
       corners.push_back(std::move(y));
     }
   }
-  if (corners.empty()) return out;
+  if (corners.empty()) return {};
   std::vector<double> centre(n, 0.0);
   for (const std::vector<double>& c : corners) {
     for (std::size_t i = 0; i < n; ++i) centre[i] += c[i] / static_cast<double>(corners.size());
@@ -434,65 +439,143 @@ CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus
   };
   std::vector<std::vector<double>> starts{centre};
   for (const std::vector<double>& c : corners) starts.push_back(pulled(c));
-  {
-    // The disordered point: every sublattice of A and B at A = 1 - x, B = x.
-    std::vector<double> y(n, 0.0);
-    bool feasible = true;
-    for (const CefSublattice& s : m.sublattices) {
-      int ia = -1, ib = -1;
-      for (int i = s.first; i < s.first + s.count; ++i) {
-        const CefConstituent& c = m.constituents[static_cast<std::size_t>(i)];
-        if (c.atoms_a == 1 && c.atoms_b == 0) ia = i;
-        if (c.atoms_a == 0 && c.atoms_b == 1) ib = i;
-      }
-      if (ia < 0 || ib < 0) feasible = false;
-      if (!feasible) break;
-      y[static_cast<std::size_t>(ia)] = one_minus_x;
-      y[static_cast<std::size_t>(ib)] = x;
+  // The disordered point: every sublattice of A and B at A = 1 - x, B = x.
+  std::vector<double> y(n, 0.0);
+  for (const CefSublattice& s : m.sublattices) {
+    int ia = -1, ib = -1;
+    for (int i = s.first; i < s.first + s.count; ++i) {
+      const CefConstituent& c = m.constituents[static_cast<std::size_t>(i)];
+      if (c.atoms_a == 1 && c.atoms_b == 0) ia = i;
+      if (c.atoms_a == 0 && c.atoms_b == 1) ib = i;
     }
-    if (feasible) starts.push_back(pulled(y));
+    if (ia < 0 || ib < 0) return starts;
+    y[static_cast<std::size_t>(ia)] = one_minus_x;
+    y[static_cast<std::size_t>(ib)] = x;
   }
-  if (hint != nullptr && hint->size() == n) {
-    std::vector<double> y = *hint;
-    if (to_plane(m, x, one_minus_x, y)) starts.push_back(pulled(y));
-  }
-  std::vector<std::vector<double>> minima;
-  double best = std::numeric_limits<double>::infinity();
-  double fallback_f = std::numeric_limits<double>::infinity();
-  std::vector<double> fallback;  // the lowest point of a descent that did not end at a minimum
+  starts.push_back(pulled(y));
+  return starts;
+}
+
+struct Descended {
+  double f = 0;
+  std::vector<double> y;
+};
+
+// Descends from every start: the distinct local minima, lowest first, or
+// when none is found the lowest point a descent reached (as the only entry,
+// with minimum = false).
+std::vector<Descended> descend_all(const CefAtTemperature& phase, double x, double one_minus_x,
+                                   std::vector<std::vector<double>>& starts, bool& minimum_found) {
+  const std::size_t n = phase.size();
+  std::vector<Descended> minima;
+  Descended fallback;
+  fallback.f = std::numeric_limits<double>::infinity();
   for (std::vector<double>& y : starts) {
     double f = 0;
     bool minimum = false;
     if (!cef_descend_from(phase, x, one_minus_x, y, f, &minimum)) continue;
     if (!minimum) {
-      if (f < fallback_f) {
-        fallback_f = f;
-        fallback = y;
-      }
+      if (f < fallback.f) fallback = {f, y};
       continue;
     }
     bool seen = false;
-    for (const std::vector<double>& other : minima) {
+    for (Descended& other : minima) {
       double diff = 0;
-      for (std::size_t i = 0; i < n; ++i) diff = std::max(diff, std::fabs(other[i] - y[i]));
-      if (diff < 1e-6) seen = true;
+      for (std::size_t i = 0; i < n; ++i) diff = std::max(diff, std::fabs(other.y[i] - y[i]));
+      if (diff < 1e-6) {
+        seen = true;
+        if (f < other.f) other = {f, y};
+      }
     }
-    if (!seen) minima.push_back(y);
-    if (f < best) {
-      best = f;
-      out.y = y;
-    }
+    if (!seen) minima.push_back({f, y});
   }
-  out.minima = static_cast<int>(minima.size());
-  if (out.y.empty() || fallback_f < best - 1e-9 * (std::fabs(best) + 1.0)) {
-    if (fallback.empty()) return out;
-    out.y = fallback;
-    best = fallback_f;
+  std::sort(minima.begin(), minima.end(), [](const Descended& a, const Descended& b) { return a.f < b.f; });
+  minimum_found = !minima.empty();
+  if (minima.empty() || fallback.f < minima.front().f - 1e-9 * (std::fabs(minima.front().f) + 1.0)) {
+    if (fallback.y.empty()) return {};
+    minimum_found = false;
+    return {fallback};
   }
+  return minima;
+}
+
+CefMinimum finish(const CefAtTemperature& phase, double x, double one_minus_x, const std::vector<Descended>& found,
+                  bool minimum_found) {
+  CefMinimum out;
+  out.g = out.dg = out.d2g = NOT_A_NUMBER;
+  if (found.empty()) return out;
+  out.minima = minimum_found ? static_cast<int>(found.size()) : 0;
   out.found = true;
-  out.g = best;
+  out.y = found.front().y;
+  out.g = found.front().f;
   derivatives(phase, x, one_minus_x, out.y, out);
   return out;
+}
+
+}  // namespace
+
+CefMinimum cef_minimum_covering(const CefAtTemperature& phase, double x, double one_minus_x) {
+  std::vector<std::vector<double>> starts = covering_starts(phase, x, one_minus_x);
+  bool minimum_found = false;
+  const std::vector<Descended> found = descend_all(phase, x, one_minus_x, starts, minimum_found);
+  return finish(phase, x, one_minus_x, found, minimum_found);
+}
+
+// The survey: the minima at X = j/SURVEY_CELLS, j = 1 .. SURVEY_CELLS - 1,
+// each from the covering starts.
+const CefSurvey& CefAtTemperature::survey() const {
+  std::call_once(survey_once_, [this] {
+    auto s = std::make_unique<CefSurvey>();
+    for (int j = 1; j < CefSurvey::CELLS; ++j) {
+      const double x = j / static_cast<double>(CefSurvey::CELLS);
+      std::vector<std::vector<double>> starts = covering_starts(*this, x, 1.0 - x);
+      bool minimum_found = false;
+      std::vector<std::vector<double>> minima;
+      for (Descended& d : descend_all(*this, x, 1.0 - x, starts, minimum_found)) minima.push_back(std::move(d.y));
+      s->minima.push_back(std::move(minima));
+    }
+    survey_ = std::move(s);
+  });
+  return *survey_;
+}
+
+CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus_x) {
+  const CefModel& m = phase.model();
+  if (!(x > 0 && one_minus_x > 0) || x < m.x_low || x > m.x_high) return cef_minimum_covering(phase, x, one_minus_x);
+  const CefSurvey& survey = phase.survey();
+  // The survey compositions either side of x (index j - 1 holds X = j/CELLS).
+  const int cells = CefSurvey::CELLS;
+  const int left = std::min(static_cast<int>(x * cells), cells - 1);
+  std::vector<std::vector<double>> starts;
+  std::size_t counts[2] = {0, 0};
+  bool complete = true;
+  int side = 0;
+  for (int j : {left, left + 1}) {
+    if (j < 1 || j > cells - 1) {
+      ++side;
+      continue;
+    }
+    const std::vector<std::vector<double>>& minima = survey.minima[static_cast<std::size_t>(j - 1)];
+    counts[side++] = minima.size();
+    if (minima.empty()) complete = false;
+    for (const std::vector<double>& y : minima) {
+      std::vector<double> start = y;
+      if (to_plane(m, x, one_minus_x, start)) {
+        starts.push_back(std::move(start));
+      } else {
+        complete = false;
+      }
+    }
+  }
+  // A branch that begins or ends between the two survey points, or a
+  // survey point without a minimum: every covering start as well.
+  if (!complete || (left >= 1 && left + 1 <= cells - 1 && counts[0] != counts[1])) {
+    for (std::vector<double>& y : covering_starts(phase, x, one_minus_x)) starts.push_back(std::move(y));
+  }
+  bool minimum_found = false;
+  const std::vector<Descended> found = descend_all(phase, x, one_minus_x, starts, minimum_found);
+  if (!minimum_found) return cef_minimum_covering(phase, x, one_minus_x);
+  return finish(phase, x, one_minus_x, found, minimum_found);
 }
 
 }  // namespace alloy::calphad::detail

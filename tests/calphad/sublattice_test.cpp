@@ -17,7 +17,12 @@
 namespace alloy::calphad {
 namespace {
 
-std::string fixture(const std::string& name) { return test_support::read_file(std::string(TDB_DATA_DIR) + "/" + name); }
+std::string fixture(const std::string& name) {
+  std::string path = TDB_DATA_DIR;
+  path += "/";
+  path += name;
+  return test_support::read_file(path);
+}
 
 BinarySystem load(const std::string& text, const std::string& a, const std::string& b) {
   BinarySystem system;
@@ -205,11 +210,13 @@ TEST(SublatticePhase, InterstitialSolutionWithVacancies) {
 // the parameter writes them; a sign slip would move G by 2 L y_A y_B (y_A - y_B).
 TEST(SublatticePhase, OddOrdersTakeTheConstituentsInAlphabeticalOrder) {
   auto db = [](const char* interaction) {
-    return std::string("ELEMENT VA VACUUM 0 0 0 !\nELEMENT A FCC_A1 1 0 0 !\nELEMENT B FCC_A1 1 0 0 !\n"
-                       "PHASE P % 2 1 1 !\nCONSTITUENT P :A,B:A,B: !\n"
-                       "PARAMETER G(P,A:A;0) 298.15 0; 6000 N !\nPARAMETER G(P,A:B;0) 298.15 -9000; 6000 N !\n"
-                       "PARAMETER G(P,B:A;0) 298.15 3000; 6000 N !\nPARAMETER G(P,B:B;0) 298.15 0; 6000 N !\n") +
-           interaction;
+    std::string text =
+        "ELEMENT VA VACUUM 0 0 0 !\nELEMENT A FCC_A1 1 0 0 !\nELEMENT B FCC_A1 1 0 0 !\n"
+        "PHASE P % 2 1 1 !\nCONSTITUENT P :A,B:A,B: !\n"
+        "PARAMETER G(P,A:A;0) 298.15 0; 6000 N !\nPARAMETER G(P,A:B;0) 298.15 -9000; 6000 N !\n"
+        "PARAMETER G(P,B:A;0) 298.15 3000; 6000 N !\nPARAMETER G(P,B:B;0) 298.15 0; 6000 N !\n";
+    text.append(interaction);
+    return text;
   };
   const BinarySystem ab = load(db("PARAMETER G(P,A,B:A;1) 298.15 4000; 6000 N !\n"), "A", "B");
   const BinarySystem ba = load(db("PARAMETER G(P,B,A:A;1) 298.15 4000; 6000 N !\n"), "A", "B");

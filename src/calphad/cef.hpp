@@ -115,6 +115,7 @@ class CefAtTemperature {
   const CefModel* model_;
   double t_ = 0, rt_ = 0;
   std::vector<double> g_, tc_, beta_;
+  std::vector<double> atoms_gradient_;  // dN/dy
   bool magnetic_ = false;
   MagneticConstants magnetic_constants_;
   mutable std::once_flag survey_once_;

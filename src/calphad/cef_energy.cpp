@@ -30,6 +30,10 @@ std::vector<double> evaluate_terms(const PhaseModel& m, const std::vector<CefTer
 CefAtTemperature::CefAtTemperature(const PhaseModel& model, double t, const std::vector<double>& functions)
     : model_(model.cef.get()), t_(t), rt_(GAS_CONSTANT * t) {
   g_ = evaluate_terms(model, model_->g, t, functions);
+  for (const CefConstituent& c : model_->constituents) {
+    atoms_gradient_.push_back(model_->sublattices[static_cast<std::size_t>(c.sublattice)].ratio *
+                              (c.atoms_a + c.atoms_b));
+  }
   if (model.magnetic && !(model_->tc.empty() && model_->beta.empty())) {
     magnetic_ = true;
     magnetic_constants_ = model.magnetic_constants;
@@ -59,7 +63,8 @@ void CefAtTemperature::expand(const std::vector<CefTerm>& terms, const std::vect
     }
     const double c = coefficients[t];
     out.v += c * product * power;
-    std::vector<double> without(m, 1.0);
+    thread_local std::vector<double> without;
+    without.assign(m, 1.0);
     for (std::size_t a = 0; a < m; ++a) {
       for (std::size_t b = 0; b < m; ++b) {
         if (b != a) without[a] *= y[static_cast<std::size_t>(f[b])];
@@ -112,7 +117,7 @@ void CefAtTemperature::gibbs(const std::vector<double>& y, CefValue& out) const 
     out.d2[i * n + i] += rt_ * a / y[i];
   }
   if (!magnetic_) return;
-  CefValue tc, beta;
+  thread_local CefValue tc, beta;
   expand(model_->tc, tc_, y, tc);
   expand(model_->beta, beta_, y, beta);
   // The partial derivatives of G_mag in T_C and beta, from its derivatives
@@ -164,11 +169,7 @@ void CefAtTemperature::gibbs_per_atom(const std::vector<double>& y, CefValue& ou
   const std::size_t n = y.size();
   gibbs(y, out);
   const double atoms_now = atoms(y);
-  std::vector<double> grad_n(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const CefConstituent& c = model_->constituents[i];
-    grad_n[i] = model_->sublattices[static_cast<std::size_t>(c.sublattice)].ratio * (c.atoms_a + c.atoms_b);
-  }
+  const std::vector<double>& grad_n = atoms_gradient_;
   out.v = out.v / atoms_now;
   for (std::size_t i = 0; i < n; ++i) out.d1[i] = (out.d1[i] - out.v * grad_n[i]) / atoms_now;
   for (std::size_t i = 0; i < n; ++i) {

@@ -67,9 +67,17 @@ void reduce(const CefAtTemperature& phase, double x, double one_minus_x, const s
   }
   const std::size_t na = r.active.size();
   const std::size_t width = na + 2;
-  std::vector<std::vector<double>> rows;
+  // Scratch rows kept by each thread between calls (no allocation once warm).
+  thread_local std::vector<std::vector<double>> rows;
+  std::size_t used = 0;
+  auto next_row = [&]() -> std::vector<double>& {
+    if (used == rows.size()) rows.emplace_back();
+    std::vector<double>& row = rows[used++];
+    row.assign(width, 0.0);
+    return row;
+  };
   for (const CefSublattice& s : m.sublattices) {
-    std::vector<double> row(width, 0.0);
+    std::vector<double>& row = next_row();
     double sum = 0;
     bool any = false;
     for (std::size_t a = 0; a < na; ++a) {
@@ -80,11 +88,13 @@ void reduce(const CefAtTemperature& phase, double x, double one_minus_x, const s
         any = true;
       }
     }
-    if (!any) continue;
+    if (!any) {
+      --used;
+      continue;
+    }
     row[na] = 1.0 - sum;
-    rows.push_back(std::move(row));
   }
-  std::vector<double> composition(width, 0.0);
+  std::vector<double>& composition = next_row();
   double c = 0;
   for (std::size_t a = 0; a < na; ++a) {
     const std::size_t i = r.active[a];
@@ -93,8 +103,8 @@ void reduce(const CefAtTemperature& phase, double x, double one_minus_x, const s
   }
   composition[na] = -c;
   composition[na + 1] = phase.atoms(y);
-  rows.push_back(std::move(composition));
-  for (std::vector<double>& row : rows) {
+  for (std::size_t row_index = 0; row_index < used; ++row_index) {
+    std::vector<double>& row = rows[row_index];
     double largest = 0;
     for (std::size_t a = 0; a < na; ++a) largest = std::max(largest, std::fabs(row[a]));
     if (largest > 0) {
@@ -102,9 +112,11 @@ void reduce(const CefAtTemperature& phase, double x, double one_minus_x, const s
     }
   }
   // Reduced row echelon form.
-  const std::size_t m_rows = rows.size();
-  std::vector<std::size_t> pivot_column;
-  std::vector<char> is_pivot(na, 0);
+  const std::size_t m_rows = used;
+  thread_local std::vector<std::size_t> pivot_column;
+  thread_local std::vector<char> is_pivot;
+  pivot_column.clear();
+  is_pivot.assign(na, 0);
   std::size_t rank = 0;
   for (std::size_t col = 0; col < na && rank < m_rows; ++col) {
     std::size_t best = rank;
@@ -148,12 +160,14 @@ void reduce(const CefAtTemperature& phase, double x, double one_minus_x, const s
 // Solves H w = b (k x k, symmetric) by Cholesky; when H is not positive
 // definite, H + shift I with the least shift of the sequence that is.
 // Returns false when a shift was needed.
-bool solve_shifted(std::vector<double> h, std::size_t k, std::vector<double> b, std::vector<double>& w) {
+bool solve_shifted(const std::vector<double>& h, std::size_t k, const std::vector<double>& rhs, std::vector<double>& w) {
+  thread_local std::vector<double> b;
   double scale = 0;
   for (std::size_t i = 0; i < k; ++i) scale = std::max(scale, std::fabs(h[i * k + i]));
   if (!(scale > 0)) scale = 1;
   double shift = 0;
-  std::vector<double> l(k * k);
+  thread_local std::vector<double> l;
+  l.assign(k * k, 0.0);
   for (int attempt = 0; attempt < 60; ++attempt) {
     bool ok = true;
     for (std::size_t i = 0; i < k && ok; ++i) {
@@ -172,6 +186,7 @@ bool solve_shifted(std::vector<double> h, std::size_t k, std::vector<double> b, 
       }
     }
     if (ok) {
+      b = rhs;
       for (std::size_t i = 0; i < k; ++i) {
         double sum = b[i];
         for (std::size_t q = 0; q < i; ++q) sum -= l[i * k + q] * b[q];
@@ -182,7 +197,7 @@ bool solve_shifted(std::vector<double> h, std::size_t k, std::vector<double> b, 
         for (std::size_t q = i + 1; q < k; ++q) sum -= l[q * k + i] * b[q];
         b[i] = sum / l[i * k + i];
       }
-      w = std::move(b);
+      w = b;
       return shift == 0;
     }
     shift = shift == 0 ? 1e-10 * scale : shift * 10;
@@ -195,7 +210,9 @@ bool solve_shifted(std::vector<double> h, std::size_t k, std::vector<double> b, 
 void reduced_system(const Reduced& r, const std::vector<double>& y, const CefValue& f, std::vector<double>& g_r,
                     std::vector<double>& h_r) {
   const std::size_t na = r.active.size(), k = r.k, n = y.size();
-  std::vector<double> gs(na), hs(na * na);
+  thread_local std::vector<double> gs, hs, hz;
+  gs.resize(na);
+  hs.resize(na * na);
   for (std::size_t a = 0; a < na; ++a) {
     const std::size_t i = r.active[a];
     gs[a] = y[i] * f.d1[i];
@@ -206,7 +223,7 @@ void reduced_system(const Reduced& r, const std::vector<double>& y, const CefVal
   }
   g_r.assign(k, 0.0);
   h_r.assign(k * k, 0.0);
-  std::vector<double> hz(na * k, 0.0);
+  hz.assign(na * k, 0.0);
   for (std::size_t a = 0; a < na; ++a) {
     for (std::size_t c = 0; c < k; ++c) {
       g_r[c] += r.z[a * k + c] * gs[a];
@@ -254,9 +271,10 @@ bool to_plane(const CefModel& m, double x, double one_minus_x, std::vector<doubl
 bool cef_descend_from(const CefAtTemperature& phase, double x, double one_minus_x, std::vector<double>& y,
                       double& f, bool* minimum) {
   const std::size_t n = y.size();
-  Reduced r;
-  CefValue value, trial_value;
-  std::vector<double> g_r, h_r, w, trial(n);
+  thread_local Reduced r;
+  thread_local CefValue value, trial_value;
+  thread_local std::vector<double> g_r, h_r, w, trial, s;
+  trial.resize(n);
   phase.gibbs_per_atom(y, value);
   int stalled = 0;
   for (int iteration = 0; iteration < MAX_ITERATIONS; ++iteration) {
@@ -264,7 +282,7 @@ bool cef_descend_from(const CefAtTemperature& phase, double x, double one_minus_
     reduce(phase, x, one_minus_x, y, r);
     const std::size_t na = r.active.size();
     bool unshifted = true;
-    std::vector<double> s = r.restore;
+    s = r.restore;
     if (r.k > 0) {
       reduced_system(r, y, value, g_r, h_r);
       for (double& g : g_r) g = -g;

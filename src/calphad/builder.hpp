@@ -25,8 +25,8 @@
 namespace alloy::calphad::detail {
 
 // Whether a phase needs the compound energy formalism: more than one
-// sublattice that mixes, vacancies mixing with atoms, or atoms fixed on one
-// sublattice beside one that mixes.
+// sublattice that mixes, vacancies mixing with atoms, atoms fixed on one
+// sublattice beside one that mixes, or a species of several atoms.
 bool needs_sublattice_model(const Restriction& r);
 
 class Builder {

@@ -11,6 +11,7 @@ bool needs_sublattice_model(const Restriction& r) {
   int mixing = 0;
   bool vacancy_mixing = false, atoms_elsewhere = false;
   for (const Sublattice& sub : r.sublattices) {
+    if (sub.species > 0) return true;
     if (sub.count() > 1) {
       ++mixing;
       vacancy_mixing = vacancy_mixing || sub.vacancy;
@@ -41,14 +42,15 @@ bool Builder::build_sublattice_model(const tdb::Phase& phase, PhaseModel& model)
     sub.ratio = phase.site_ratios[s];
     sub.first = static_cast<int>(cef->constituents.size());
     for (const std::string& name : phase.constituents[s]) {
-      const Kind k = classifier_.classify(name).kind;
-      if (k != Kind::a && k != Kind::b && k != Kind::vacancy) continue;
+      const Classified classified = classifier_.classify(name);
+      const Kind k = classified.kind;
+      if (k != Kind::a && k != Kind::b && k != Kind::vacancy && k != Kind::species) continue;
       if (index[s].count(name) != 0) continue;
       CefConstituent c;
       c.name = name;
       c.sublattice = static_cast<int>(s);
-      c.atoms_a = k == Kind::a ? 1.0 : 0.0;
-      c.atoms_b = k == Kind::b ? 1.0 : 0.0;
+      c.atoms_a = k == Kind::a ? 1.0 : classified.atoms_a;
+      c.atoms_b = k == Kind::b ? 1.0 : classified.atoms_b;
       index[s][name] = static_cast<int>(cef->constituents.size());
       cef->constituents.push_back(c);
     }

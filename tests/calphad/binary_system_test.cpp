@@ -370,9 +370,10 @@ TEST(BinarySystem, RefusesModelsOutsideItsClassNamingThePhase) {
        "supported; leave the phase out with --phases"},
       {"PHASE I:Y % 2 1 1 !\nCONSTITUENT I :A,B:VA: !\n",
        "t.tdb:7: phase I: the ionic liquid model (:Y) is not supported; leave the phase out with --phases"},
-      {"PHASE S % 1 1 !\nCONSTITUENT S :A,B,AB: !\n",
-       "t.tdb:7: phase S: the constituent AB (a species of several atoms) is not supported; leave the phase out "
-       "with --phases"},
+      {"PHASE S % 1 1 !\nCONSTITUENT S :A,B,AB: !\nPARAMETER G(S,A;0) 298.15 0; 6000 N !\n"
+       "PARAMETER G(S,B;0) 298.15 0; 6000 N !\n",
+       "t.tdb:7: phase S: the end member AB without its G parameter is not supported; leave the phase out with "
+       "--phases"},
       {"PHASE S % 1 1 !\nCONSTITUENT S :A+,B: !\n",
        "t.tdb:7: phase S: the ionic constituent A+ is not supported; leave the phase out with --phases"},
       {"TYPE_DEFINITION X GES A_P_D S EXCESS_MODEL MUGGIANU !\nPHASE S %X 1 1 !\nCONSTITUENT S :A,B: !\n",

@@ -68,6 +68,25 @@ PARAMETER G(ORD,A,B:A,B:*;0) 298.15 7000; 6000 N !
 PARAMETER G(ORD,*:B,VA:*;0) 298.15 9000; 6000 N !
 )";
 
+// An associate liquid: A, B and the associate A2B on one sublattice, the
+// associate strongly bound.  (Made-up values that give a sharp minimum of G
+// near X = 1/3; the published associate liquids are read in
+// tests/hullmap/sublattice_map_test.cpp.)
+const char* const ASSOCIATE = R"(
+ELEMENT VA VACUUM 0 0 0 !
+ELEMENT A FCC_A1 1 0 0 !
+ELEMENT B FCC_A1 1 0 0 !
+SPECIES A2B A2B1 !
+PHASE LIQUID:L % 1 1 !
+CONSTITUENT LIQUID:L :A,A2B,B: !
+PARAMETER G(LIQUID,A;0) 298.15 0; 6000 N !
+PARAMETER G(LIQUID,B;0) 298.15 0; 6000 N !
+PARAMETER G(LIQUID,A2B;0) 298.15 -60000+10*T; 6000 N !
+PARAMETER G(LIQUID,A,A2B;0) 298.15 -4000; 6000 N !
+PARAMETER G(LIQUID,A2B,B;1) 298.15 2500; 6000 N !
+PARAMETER G(LIQUID,A,B;0) 298.15 8000; 6000 N !
+)";
+
 // The brute force: F at random site fractions never lies below the phase's
 // G at their composition (no lower minimum missed), and the lowest of many
 // random points near each composition comes close to it.
@@ -111,6 +130,8 @@ TEST(SublatticePhase, NoSiteFractionsLieBelowTheInternalEquilibrium) {
   for (double t : {600.0, 1000.0, 1400.0}) {
     expect_no_lower_point(phase_named(cumg, "CU2MG").at_temperature(t), 11, 1500);
   }
+  const BinarySystem associate = load(ASSOCIATE, "A", "B");
+  for (double t : {500.0, 1500.0}) expect_no_lower_point(associate.phases[0].at_temperature(t), 13, 1500);
 }
 
 // The Laves phase (Cu,Mg)2(Cu,Mg)1 at fixed X has one free fraction: a scan
@@ -154,6 +175,7 @@ TEST(SublatticePhase, DerivativesAndPotentialsFollowFromTheSiteFractions) {
   const BinarySystem ord = load(ORDERING, "A", "B");
   const BinarySystem cumg = load(fixture("cu_mg.tdb"), "CU", "MG");
   const BinarySystem fec = load(fixture("fe_c_interstitial.tdb"), "FE", "C");
+  const BinarySystem associate = load(ASSOCIATE, "A", "B");
   struct Case {
     const BinaryPhase* phase;
     double t;
@@ -164,6 +186,7 @@ TEST(SublatticePhase, DerivativesAndPotentialsFollowFromTheSiteFractions) {
       {&phase_named(cumg, "CU2MG"), 900, {0.01, 0.2, 0.32, 0.3334, 0.36, 0.6, 0.99}},
       {&phase_named(fec, "BCC_A2"), 1000, {1e-4, 0.01, 0.2, 0.5, 0.7}},
       {&phase_named(fec, "FCC_A1"), 1200, {1e-3, 0.05, 0.3, 0.45}},
+      {&associate.phases[0], 900, {0.02, 0.3, 0.3333, 0.4, 0.8}},
   };
   for (const Case& c : cases) {
     const PhaseAtTemperature at = c.phase->at_temperature(c.t);
@@ -204,6 +227,26 @@ TEST(SublatticePhase, InterstitialSolutionWithVacancies) {
   EXPECT_NEAR(a.mu_b - rt * std::log(ya), b.mu_b - rt * std::log(yb), 1e-3);
   // Beyond its range the phase has no energy.
   EXPECT_TRUE(std::isnan(at.at(0.8, 0.2).g));
+}
+
+// The associate counts three atoms, two of A: X(B) = (y_B + y_A2B) / (y_A + y_B
+// + 3 y_A2B), and the associate's fraction peaks near X = 1/3.
+TEST(SublatticePhase, AssociateLiquidBalancesTheElements) {
+  const BinarySystem associate = load(ASSOCIATE, "A", "B");
+  const PhaseAtTemperature at = associate.phases[0].at_temperature(700);
+  double peak = 0, where = 0;
+  for (int i = 1; i < 100; ++i) {
+    const double x = i / 100.0;
+    const std::vector<double> y = at.site_fractions(x, 1 - x);  // A, A2B, B
+    ASSERT_EQ(y.size(), 3u);
+    EXPECT_NEAR((y[2] + y[1]) / (y[0] + y[2] + 3 * y[1]), x, 1e-14) << x;
+    if (y[1] > peak) {
+      peak = y[1];
+      where = x;
+    }
+  }
+  EXPECT_GT(peak, 0.85);
+  EXPECT_NEAR(where, 0.33, 0.005);
 }
 
 // Odd orders follow the alphabetical order of the two constituents, however

@@ -87,7 +87,9 @@ TEST(SublatticeMap, CuMgWithItsLavesPhase) {
   for (const Event& e : d.events) {
     if (e.kind == EventKind::pure_A || e.kind == EventKind::pure_B || k >= 5) continue;
     EXPECT_NEAR(e.temperature, expected[k], 1.0) << event_text(model, e);
-    if (e.kind == EventKind::congruent && k == 4) EXPECT_NEAR(e.compositions[0], 0.334, 0.002);
+    if (e.kind == EventKind::congruent && k == 4) {
+      EXPECT_NEAR(e.compositions[0], 0.334, 0.002);
+    }
     ++k;
   }
   int compared = 0;
@@ -126,6 +128,33 @@ TEST(SublatticeMap, PublicCuMgDatabase) {
   EXPECT_EQ(congruent, 2);
   EXPECT_EQ(three_phase, 3);
   for (const TemperatureMap& row : d.rows) expect_equal_potentials(model, row);
+}
+
+// The public Al-Si-Zn database: its gas of AL, AL2, ZN ... at 1 bar takes
+// pure zinc above its boiling point, 1180 K; and the Bi-Mg liquid of the
+// Bi-Mg-Sn database with its associate BI2MG3.
+TEST(SublatticeMap, PublicGasAndAssociateLiquid) {
+  const std::string folder = std::string(TDB_DATA_DIR) + "/../../../../shared/databases/";
+  const std::string alsizn = read(folder + "alsizn_jac.tdb"), bimgsn = read(folder + "BI-MG-SN.TDB");
+  if (alsizn.empty() || bimgsn.empty()) GTEST_SKIP() << "no " << folder;
+  const CalphadModel alzn = load_text(alsizn, "AL", "ZN");
+  const PhaseDiagram d = diagram(alzn, 1100, 1250, 5);
+  bool boils = false;
+  for (const Event& e : d.events) {
+    if (e.kind != EventKind::pure_B) continue;
+    EXPECT_EQ(alzn.phases()[e.phases[1]].name, "GAS");
+    EXPECT_NEAR(e.temperature, 1180, 3);
+    boils = true;
+  }
+  EXPECT_TRUE(boils);
+  calphad::BinarySystem system;
+  std::string error;
+  ASSERT_TRUE(calphad::load_binary_system(bimgsn, "BI-MG-SN.TDB", "BI", "MG", {"LIQUID", "RHOMBO_A7", "HCP_A3"},
+                                          system, error))
+      << error;
+  const CalphadModel bimg(std::move(system));
+  const PhaseDiagram liquid = diagram(bimg, 500, 1000, 10);
+  for (const TemperatureMap& row : liquid.rows) expect_equal_potentials(bimg, row);
 }
 
 }  // namespace

@@ -19,6 +19,22 @@
 //
 // The phase's G(X) is the least F(y) over the site fractions of composition
 // X; cef_minimum.cpp says how it is found.
+//
+// A phase whose end members do not reach both pure elements (sigma,
+// (CR,FE)10(CR)4(CR,FE)16, spans X(FE) = 0.27 to 0.87; an interstitial
+// (FE)(C,VA)3 spans X(C) = 0 to 0.75) gets, on every sublattice lacking the
+// element, a stand-in for it: an end member with stand-ins has the energy of
+// the real end member they stand in for, raised by STAND_IN_ENERGY per site
+// of a stand-in.  Its G(X) then runs from pure A to pure B as the mapper
+// needs.  A stand-in for B in place of a constituent A is held at a
+// fraction of about exp(-(E - dG/dX)/RT), E = STAND_IN_ENERGY: where the
+// phase's own slope |dG/dX| stays below 1e5 J/mol + 70 RT, below exp(-30),
+// and G changes by less than 1e-9 J/mol (in the middle of a range, by
+// nothing a double can hold).  Only in a sliver at the end of its range,
+// where its own G rises too steeply for any tie-line to end there, does the
+// stand-in bend G; beyond the range the phase rises at least as steeply as
+// E, and the mapper reports any map that puts it there
+// (temperature_map.cpp).
 #pragma once
 
 #include <memory>
@@ -37,6 +53,8 @@ struct CefConstituent {
   int sublattice = 0;
   double atoms_a = 0;   // atoms of A and of B in the constituent (0 and 0 for VA)
   double atoms_b = 0;
+  bool stand_in = false;  // a stand-in for a pure element the phase lacks (below)
+  int stands_for = -1;    // the constituent whose end members a stand-in borrows
 };
 
 struct CefSublattice {
@@ -49,10 +67,14 @@ struct CefSublattice {
 // times (y_p - y_q)^order.
 struct CefTerm {
   int term = -1;             // PhaseModel::terms
+  double stand_in_sites = 0;  // sites of stand-ins: the term is raised by this times STAND_IN_ENERGY
   std::vector<int> factors;  // constituents multiplied (each at most once)
   int p = -1, q = -1;        // for order > 0
   int order = 0;
 };
+
+// 100 RT + 100 kJ/mol, per site of a stand-in.
+inline double stand_in_energy(double rt) { return 100.0 * rt + 1e5; }
 
 struct CefModel {
   std::vector<CefSublattice> sublattices;
@@ -61,7 +83,7 @@ struct CefModel {
   // The end members of the phase (one constituent on every sublattice), by
   // constituent index per sublattice.
   std::vector<std::vector<int>> end_members;
-  double x_low = 0, x_high = 1;  // the compositions the phase can take
+  double x_low = 0, x_high = 1;  // the compositions the phase's own end members reach
 };
 
 // Value, gradient and Hessian (row-major, n x n) of a function of the site

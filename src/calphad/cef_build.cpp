@@ -36,25 +36,72 @@ bool Builder::build_sublattice_model(const tdb::Phase& phase, PhaseModel& model)
   auto cef = std::make_shared<CefModel>();
   const std::size_t n = phase.constituents.size();
   // Constituents of the system on each sublattice.
-  std::vector<std::map<std::string, int>> index(n);
+  std::vector<std::vector<CefConstituent>> on(n);
   for (std::size_t s = 0; s < n; ++s) {
-    CefSublattice sub;
-    sub.ratio = phase.site_ratios[s];
-    sub.first = static_cast<int>(cef->constituents.size());
     for (const std::string& name : phase.constituents[s]) {
       const Classified classified = classifier_.classify(name);
       const Kind k = classified.kind;
       if (k != Kind::a && k != Kind::b && k != Kind::vacancy && k != Kind::species) continue;
-      if (index[s].count(name) != 0) continue;
+      bool seen = false;
+      for (const CefConstituent& c : on[s]) seen = seen || c.name == name;
+      if (seen) continue;
       CefConstituent c;
       c.name = name;
       c.sublattice = static_cast<int>(s);
       c.atoms_a = k == Kind::a ? 1.0 : classified.atoms_a;
       c.atoms_b = k == Kind::b ? 1.0 : classified.atoms_b;
-      index[s][name] = static_cast<int>(cef->constituents.size());
+      on[s].push_back(c);
+    }
+  }
+  // The compositions its end members reach.
+  double x_low = 1, x_high = 0;
+  {
+    std::vector<std::size_t> choice(n, 0);
+    while (true) {
+      double atoms = 0, atoms_b = 0;
+      for (std::size_t s = 0; s < n; ++s) {
+        const CefConstituent& c = on[s][choice[s]];
+        atoms += phase.site_ratios[s] * (c.atoms_a + c.atoms_b);
+        atoms_b += phase.site_ratios[s] * c.atoms_b;
+      }
+      if (atoms > 0) {
+        x_low = std::min(x_low, atoms_b / atoms);
+        x_high = std::max(x_high, atoms_b / atoms);
+      }
+      std::size_t s = 0;
+      while (s < n && ++choice[s] == on[s].size()) choice[s++] = 0;
+      if (s == n) break;
+    }
+  }
+  if (!(x_low <= x_high)) return refuse(phase, "a sublattice phase without atoms");
+  cef->x_low = x_low;
+  cef->x_high = x_high;
+  // A phase that does not reach a pure element gets stand-ins for it on
+  // every sublattice that lacks it (cef.hpp).
+  for (std::size_t s = 0; s < n; ++s) {
+    bool has_a = false, has_b = false;
+    for (const CefConstituent& c : on[s]) {
+      has_a = has_a || (c.atoms_a == 1 && c.atoms_b == 0);
+      has_b = has_b || (c.atoms_a == 0 && c.atoms_b == 1);
+    }
+    const int stand_for = 0;  // the sublattice's first constituent lends its end members
+    if (x_low > 0 && !has_a) on[s].push_back({a_ + "'", static_cast<int>(s), 1, 0, true, stand_for});
+    if (x_high < 1 && !has_b) on[s].push_back({b_ + "'", static_cast<int>(s), 0, 1, true, stand_for});
+  }
+  std::vector<std::map<std::string, int>> index(n);
+  for (std::size_t s = 0; s < n; ++s) {
+    CefSublattice sub;
+    sub.ratio = phase.site_ratios[s];
+    sub.first = static_cast<int>(cef->constituents.size());
+    for (CefConstituent& c : on[s]) {
+      if (c.stand_in) {
+        c.stands_for += sub.first;
+      } else {
+        index[s][c.name] = static_cast<int>(cef->constituents.size());
+      }
       cef->constituents.push_back(c);
     }
-    sub.count = static_cast<int>(cef->constituents.size()) - sub.first;
+    sub.count = static_cast<int>(on[s].size());
     cef->sublattices.push_back(sub);
   }
   // The end members: every choice of one constituent per sublattice.
@@ -67,24 +114,10 @@ bool Builder::build_sublattice_model(const tdb::Phase& phase, PhaseModel& model)
     while (s < n && ++choice[s] == cef->sublattices[s].count) choice[s++] = 0;
     if (s == n) break;
   }
-  double x_low = 1, x_high = 0;
-  for (const std::vector<int>& e : cef->end_members) {
-    double atoms = 0, atoms_b = 0;
-    for (std::size_t s = 0; s < n; ++s) {
-      const CefConstituent& c = cef->constituents[static_cast<std::size_t>(e[s])];
-      atoms += phase.site_ratios[s] * (c.atoms_a + c.atoms_b);
-      atoms_b += phase.site_ratios[s] * c.atoms_b;
-    }
-    if (!(atoms > 0)) continue;
-    x_low = std::min(x_low, atoms_b / atoms);
-    x_high = std::max(x_high, atoms_b / atoms);
-  }
-  cef->x_low = x_low;
-  cef->x_high = x_high;
 
   std::set<std::string> seen_keys;
   std::map<std::string, int> seen_lines;
-  std::set<std::vector<int>> given_end_members;
+  std::map<std::vector<int>, int> given_end_members;  // -> its term in cef->g
   bool has_magnetic_parameters = false;
   for (const tdb::Parameter& p : db_.parameters) {
     if (p.phase != phase.name) continue;
@@ -172,18 +205,34 @@ bool Builder::build_sublattice_model(const tdb::Phase& phase, PhaseModel& model)
       return fail(p.line, label + " is given again (first at line " + std::to_string(seen_lines[key]) + ")");
     }
     seen_lines[key] = p.line;
-    if (end_member && type == "G") given_end_members.insert(members);
     term.term = add_term(model, p);
+    if (end_member && type == "G") given_end_members[members] = static_cast<int>(cef->g.size());
     expansion->push_back(term);
   }
   if (has_magnetic_parameters && !model.magnetic) {
     return refuse(phase, "TC or BMAGN parameters without a magnetic TYPE_DEFINITION");
   }
   for (const std::vector<int>& e : cef->end_members) {
-    if (given_end_members.count(e) != 0) continue;
-    std::vector<std::string> names;
-    for (int i : e) names.push_back(cef->constituents[static_cast<std::size_t>(i)].name);
-    return refuse(phase, "the end member " + joined(names, ":") + " without its G parameter");
+    // An end member with stand-ins: the one they stand for, raised.
+    std::vector<int> real = e;
+    double raised = 0;
+    for (std::size_t s = 0; s < n; ++s) {
+      const CefConstituent& c = cef->constituents[static_cast<std::size_t>(e[s])];
+      if (!c.stand_in) continue;
+      real[s] = c.stands_for;
+      raised += phase.site_ratios[s];
+    }
+    const auto given = given_end_members.find(real);
+    if (given == given_end_members.end()) {
+      std::vector<std::string> names;
+      for (int i : real) names.push_back(cef->constituents[static_cast<std::size_t>(i)].name);
+      return refuse(phase, "the end member " + joined(names, ":") + " without its G parameter");
+    }
+    if (raised == 0) continue;
+    CefTerm term = cef->g[static_cast<std::size_t>(given->second)];
+    term.factors = e;
+    term.stand_in_sites = raised;
+    cef->g.push_back(term);
   }
   model.compound = false;
   model.atoms = 1;

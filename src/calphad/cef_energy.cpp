@@ -30,6 +30,9 @@ std::vector<double> evaluate_terms(const PhaseModel& m, const std::vector<CefTer
 CefAtTemperature::CefAtTemperature(const PhaseModel& model, double t, const std::vector<double>& functions)
     : model_(model.cef.get()), t_(t), rt_(GAS_CONSTANT * t) {
   g_ = evaluate_terms(model, model_->g, t, functions);
+  for (std::size_t i = 0; i < g_.size(); ++i) {
+    if (model_->g[i].stand_in_sites > 0) g_[i] = g_[i] + model_->g[i].stand_in_sites * stand_in_energy(rt_);
+  }
   for (const CefConstituent& c : model_->constituents) {
     atoms_gradient_.push_back(model_->sublattices[static_cast<std::size_t>(c.sublattice)].ratio *
                               (c.atoms_a + c.atoms_b));

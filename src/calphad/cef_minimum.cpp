@@ -559,7 +559,7 @@ const CefSurvey& CefAtTemperature::survey() const {
 
 CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus_x) {
   const CefModel& m = phase.model();
-  if (!(x > 0 && one_minus_x > 0) || x < m.x_low || x > m.x_high) return cef_minimum_covering(phase, x, one_minus_x);
+  if (!(x > 0 && one_minus_x > 0)) return cef_minimum_covering(phase, x, one_minus_x);
   const CefSurvey& survey = phase.survey();
   // The survey compositions either side of x (index j - 1 holds X = j/CELLS).
   const int cells = CefSurvey::CELLS;

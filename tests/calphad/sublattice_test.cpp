@@ -214,10 +214,11 @@ TEST(SublatticePhase, InterstitialSolutionWithVacancies) {
   const PhaseAtTemperature at = bcc.at_temperature(1000);
   for (double x : {1e-9, 0.001, 0.3, 0.74}) {
     const std::vector<double> y = at.site_fractions(x, 1 - x);
-    ASSERT_EQ(y.size(), 3u);  // FE; C, VA
+    ASSERT_EQ(y.size(), 4u);  // FE and the stand-in for C; C, VA
     EXPECT_EQ(y[0], 1.0);
-    EXPECT_NEAR(y[1], x / (3 * (1 - x)), 1e-12 * y[1]) << x;
-    EXPECT_NEAR(y[1] + y[2], 1.0, 1e-15);
+    EXPECT_LT(y[1], x < 0.5 ? 1e-40 : 1e-20) << x;  // nearer the end of the range, the steeper G
+    EXPECT_NEAR(y[2], x / (3 * (1 - x)), 1e-12 * y[2]) << x;
+    EXPECT_NEAR(y[2] + y[3], 1.0, 1e-15);
   }
   // Dilute carbon: G - G(Fe) tends to RT (ln X + ln 3 ... ) — Henry's law
   // from 3 interstices per iron atom: mu_C - RT ln(y_C) is constant.
@@ -225,8 +226,9 @@ TEST(SublatticePhase, InterstitialSolutionWithVacancies) {
   const ChemicalPotentials a = at.potentials(1e-9, 1 - 1e-9), b = at.potentials(1e-10, 1 - 1e-10);
   const double ya = 1e-9 / (3 * (1 - 1e-9)), yb = 1e-10 / (3 * (1 - 1e-10));
   EXPECT_NEAR(a.mu_b - rt * std::log(ya), b.mu_b - rt * std::log(yb), 1e-3);
-  // Beyond its range the phase has no energy.
-  EXPECT_TRUE(std::isnan(at.at(0.8, 0.2).g));
+  // Beyond its range the stand-in for carbon on the iron sites takes over:
+  // G rises more steeply than the stand-in energy's 1e5 J/mol.
+  EXPECT_GT(at.at(0.8, 0.2).dg, 1e5);
 }
 
 // The associate counts three atoms, two of A: X(B) = (y_B + y_A2B) / (y_A + y_B

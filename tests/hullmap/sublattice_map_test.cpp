@@ -101,15 +101,56 @@ TEST(SublatticeMap, CuMgWithItsLavesPhase) {
   EXPECT_GT(compared, 0);
 }
 
-// An interstitial solution spans X(C) = 0 to 0.75 only: the mapper refuses it
-// by name (the loader takes it; its model is tested in the calphad tests).
-TEST(SublatticeMap, RefusesASolutionThatDoesNotReachBothElements) {
+// Carbon in the interstices of iron (tests/data/tdb/fe_c_interstitial.tdb,
+// Gustafson's assessment): bcc and fcc span X(C) = 0 to 0.75 and 0 to 0.5
+// only.  The stable eutectoid fcc -> bcc + graphite lies at 738 C (1011 K)
+// with about 0.1 and 3 at.% C in bcc and fcc; the fixture leaves out the
+// fcc's small magnetic term and simplifies its iron, which moves it by 3 K.
+TEST(SublatticeMap, InterstitialSolutionsOfIronAndCarbon) {
   const CalphadModel model = load_text(read(std::string(TDB_DATA_DIR) + "/fe_c_interstitial.tdb"), "FE", "C");
   std::string error;
-  EXPECT_FALSE(check_model(model, error, "FE", "C"));
-  EXPECT_EQ(error,
-            "BCC_A2: a solution phase that spans only X(C) = 0 to 0.75 is not supported (the mapper takes "
-            "solutions from pure FE to pure C)");
+  ASSERT_TRUE(check_model(model, error, "FE", "C")) << error;
+  EXPECT_EQ(model.phases()[0].x_high, 0.75);
+  const PhaseDiagram d = diagram(model, 990, 1040, 5);
+  const Event* eutectoid = nullptr;
+  for (const Event& e : d.events) {
+    if (e.kind == EventKind::eutectoid) eutectoid = &e;
+  }
+  ASSERT_NE(eutectoid, nullptr);
+  EXPECT_NEAR(eutectoid->temperature, 1011, 5);
+  EXPECT_EQ(event_text(model, *eutectoid), "eutectoid BCC_A2 FCC_A1 GRAPHITE");
+  EXPECT_NEAR(eutectoid->compositions[0], 0.001, 0.001);
+  EXPECT_NEAR(eutectoid->compositions[1], 0.031, 0.004);
+  for (const TemperatureMap& row : d.rows) {
+    expect_identities(model, row);
+    expect_equal_potentials(model, row);
+  }
+}
+
+// A phase that cannot reach pure B, and nothing else there but phases far
+// above it: its stand-in would be stable beyond its compositions, and the
+// map says so instead of drawing it.
+TEST(SublatticeMap, RefusesAMapThatPutsAPhaseBeyondItsCompositions) {
+  const CalphadModel model = load_text(R"(
+ELEMENT VA VACUUM 0 0 0 !
+ELEMENT A FCC_A1 1 0 0 !
+ELEMENT B FCC_A1 1 0 0 !
+PHASE LIQUID:L % 1 1 !
+CONSTITUENT LIQUID:L :A,B: !
+PARAMETER G(LIQUID,A;0) 298.15 400000; 6000 N !
+PARAMETER G(LIQUID,B;0) 298.15 900000; 6000 N !
+PARAMETER G(LIQUID,A,B;0) 298.15 900000; 6000 N !
+PHASE I % 2 1 1 !
+CONSTITUENT I :A:B,VA: !
+PARAMETER G(I,A:VA;0) 298.15 0; 6000 N !
+PARAMETER G(I,A:B;0) 298.15 -20000; 6000 N !
+)",
+                                       "A", "B");
+  std::string error;
+  ASSERT_TRUE(check_model(model, error)) << error;
+  const TemperatureMap map = map_temperature(model, 800);
+  EXPECT_NE(map.error.find("I: stable from X(B) = "), std::string::npos) << map.error;
+  EXPECT_NE(map.error.find("beyond the compositions it can take (0 to 0.5)"), std::string::npos) << map.error;
 }
 
 // The public Cu-Mg database maps with all five of its phases.

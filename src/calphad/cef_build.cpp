@@ -120,7 +120,7 @@ bool Builder::build_sublattice_model(const tdb::Phase& phase, PhaseModel& model)
   std::map<std::vector<int>, int> given_end_members;  // -> its term in cef->g
   bool has_magnetic_parameters = false;
   for (const tdb::Parameter& p : db_.parameters) {
-    if (p.phase != phase.name) continue;
+    if (p.phase != phase.name || ignored_type(p)) continue;
     const std::string label = "PARAMETER " + p.text;
     const std::string where = " (" + label + " at line " + std::to_string(p.line) + ")";
     if (p.constituents.size() != n) {
@@ -128,14 +128,17 @@ bool Builder::build_sublattice_model(const tdb::Phase& phase, PhaseModel& model)
                               phase.written + " has " + std::to_string(n));
     }
     bool relevant = true;
-    for (std::size_t s = 0; s < n; ++s) {
+    for (std::size_t s = 0; s < n && relevant; ++s) {
       std::set<std::string> distinct;
       for (const std::string& c : p.constituents[s]) {
         if (c == "*") continue;
         const std::vector<std::string>& declared = phase.constituents[s];
         if (std::find(declared.begin(), declared.end(), c) == declared.end()) {
-          return fail(p.line, label + ": " + c + " is not a constituent of sublattice " + std::to_string(s + 1) +
-                                  " of phase " + phase.written);
+          // Skipped, as for a phase of one mixing sublattice.
+          warn(p.line, label + ": " + c + " is not a constituent of sublattice " + std::to_string(s + 1) +
+                           " of phase " + phase.written + ": skipped");
+          relevant = false;
+          break;
         }
         if (!distinct.insert(c).second) return fail(p.line, label + ": " + c + " is named twice");
         if (index[s].count(c) == 0) relevant = false;

@@ -32,7 +32,7 @@ ifeq ($(shell test -t 0 && echo terminal),terminal)
 .IGNORE: run
 endif
 
-.PHONY: all build program run test plot sanitize fuzz bench bench-solver bench-sweep bench-yardstick bench-diagram bench-tdb bench-diagram-tdb install package clean
+.PHONY: all build program run test plot sanitize fuzz bench bench-solver bench-sweep bench-yardstick bench-diagram bench-tdb bench-diagram-tdb bench-sublattices install package clean
 
 all: build
 
@@ -88,7 +88,7 @@ fuzz:
 
 # Benchmarks: the solver pass and the formatter (Google Benchmark), the
 # whole-program sweep per pass, and the phase-diagram mapper.
-bench: bench-solver bench-sweep bench-yardstick bench-diagram bench-tdb bench-diagram-tdb
+bench: bench-solver bench-sweep bench-yardstick bench-diagram bench-tdb bench-diagram-tdb bench-sublattices
 
 bench-solver: bench-build
 	$(BUILD)/bench/solver_bench
@@ -136,6 +136,10 @@ clean:
 # 1 K, with hyperfine; fails when the mean is not under 0.1 s.
 bench-diagram-tdb: bench-build
 	tools/diagram/bench_tdb.sh $(BUILD)
+
+# Cu-Mg with its Laves phase (two mixing sublattices) beside the Al-Zn run.
+bench-sublattices: bench-build
+	tools/diagram/bench_sublattices.sh $(BUILD)
 
 # ---------------------------------------------------------------------------
 # The classroom page: the engine in WebAssembly (Debian's emscripten) and one

@@ -15,6 +15,9 @@
 //     (-1)^n.
 //   compound (every sublattice one constituent): one point, G from its one
 //     G parameter (plus G_mag), x = atoms of B / atoms.
+//   sublattice phase (several sublattices mix, or vacancies mix with atoms):
+//     the compound energy formalism (cef.hpp), G(x) the least Gibbs energy
+//     per mole of atoms over the site fractions of composition x.
 //   magnetic contribution (Inden; Hillert and Jarl): G_mag = R*T*ln(beta+1)*f(tau),
 //     tau = T/T_C, T_C and beta expanded over x like G (end members and
 //     Redlich-Kister terms of TC and BMAGN); a negative T_C or beta divided by
@@ -63,6 +66,7 @@ struct SolutionTerms {
 
 namespace detail {
 struct PhaseModel;  // the compiled model of one phase (phase_model.hpp)
+class CefAtTemperature;  // a sublattice phase at one temperature (cef.hpp)
 }
 
 // One phase prepared at one temperature: everything that depends only on T
@@ -87,7 +91,8 @@ class PhaseAtTemperature {
   // phases.
   ChemicalPotentials potentials(double x, double y) const;
 
-  // The coefficients at this temperature.  Only for solution phases.
+  // The coefficients at this temperature.  Only for solution phases of one
+  // mixing sublattice.
   const SolutionTerms& terms() const { return terms_; }
 
   // The compositions 0 < X(B) < 1, ascending, where G is not smooth: where
@@ -97,6 +102,13 @@ class PhaseAtTemperature {
   // jumps).  Between them G is analytic.  Empty without a magnetic term.
   // Only for solution phases.
   std::vector<double> knots() const;
+
+  // A phase of several mixing sublattices: its model at this temperature
+  // (nullptr for the others), and the site fractions of its internal
+  // equilibrium at (x, y), in the order of its constituents (empty where
+  // none is found).
+  const detail::CefAtTemperature* sublattice_model() const { return cef_.get(); }
+  std::vector<double> site_fractions(double x, double y) const;
 
  private:
   friend class BinaryPhase;
@@ -111,6 +123,7 @@ class PhaseAtTemperature {
   std::vector<double> tc_rk_, beta_rk_;
   MagneticConstants magnetic_;
   bool has_magnetic_model_ = false;
+  std::shared_ptr<const detail::CefAtTemperature> cef_;
 };
 
 // One phase of the selected system.
@@ -123,6 +136,10 @@ class BinaryPhase {
   const std::string& name() const;  // as the database writes it (without a :L-style suffix)
   bool is_compound() const;
   double compound_x() const;  // X(B) of a compound
+  // The compositions a solution phase can take: 0 to 1 but for a sublattice
+  // phase whose end members do not reach a pure element (an interstitial
+  // solution (FE)(C,VA)3 spans X(C) = 0 to 0.75).
+  std::pair<double, double> composition_range() const;
 
   // True when every function and parameter the phase needs is defined at t.
   // Otherwise false with one line such as

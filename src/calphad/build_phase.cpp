@@ -21,6 +21,9 @@ bool Builder::build(const tdb::Phase& phase, PhaseModel& model) {
   }
   if (!r.unsupported.empty()) return refuse(phase, r.unsupported);
   if (!amendments(phase, model)) return false;
+  if (needs_sublattice_model(r)) {
+    return build_sublattice_model(phase, model) && compile_functions(model) && check_coverage(phase, model);
+  }
   int mixing = -1;
   if (!sublattices(phase, r, model, mixing)) return false;
   if (!parameters(phase, r, mixing, model)) return false;

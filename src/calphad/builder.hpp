@@ -6,6 +6,8 @@
 //                        model, or a refusal naming what is not supported;
 //   build_phase.cpp      a phase's sublattices: a solution (one sublattice
 //                        mixes A and B) or a compound;
+//   cef_build.cpp        a phase of several mixing sublattices (the compound
+//                        energy formalism, cef.hpp);
 //   phase_parameters.cpp which end member or interaction each parameter is;
 //   phase_functions.cpp  the functions the parameters need, and the
 //                        temperatures where all of them are defined.
@@ -21,6 +23,11 @@
 #include "tdb/database.hpp"
 
 namespace alloy::calphad::detail {
+
+// Whether a phase needs the compound energy formalism: more than one
+// sublattice that mixes, vacancies mixing with atoms, atoms fixed on one
+// sublattice beside one that mixes, or a species of several atoms.
+bool needs_sublattice_model(const Restriction& r);
 
 class Builder {
  public:
@@ -57,6 +64,7 @@ class Builder {
   int add_term(PhaseModel& model, const tdb::Parameter& p);
   bool compile_functions(PhaseModel& model);
   bool check_coverage(const tdb::Phase& phase, PhaseModel& model);
+  bool build_sublattice_model(const tdb::Phase& phase, PhaseModel& model);
 
   const tdb::Database& db_;
   std::string a_, b_;

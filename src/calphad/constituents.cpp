@@ -56,7 +56,13 @@ Classified Classifier::classify_formula(const std::string& name, const std::stri
     return {Kind::vacancy, ""};
   }
   if (amounts.empty()) return {Kind::other, ""};
-  return {Kind::unsupported, "the constituent " + name + " (a species of several atoms)"};
+  Classified species{Kind::species, "", 0, 0};
+  for (const auto& [element, amount] : amounts) {
+    if (element == a_) species.atoms_a = amount;
+    if (element == b_) species.atoms_b = amount;
+  }
+  if (amounts.count("VA") != 0) return {Kind::unsupported, "the constituent " + name + " (a species holding VA)"};
+  return species;
 }
 
 Restriction restrict_phase(const tdb::Phase& phase, const Classifier& classifier) {
@@ -69,6 +75,7 @@ Restriction restrict_phase(const tdb::Phase& phase, const Classifier& classifier
         case Kind::vacancy: s.vacancy = true; break;
         case Kind::a: s.a = true; break;
         case Kind::b: s.b = true; break;
+        case Kind::species: ++s.species; break;
         case Kind::other: break;
         case Kind::unsupported:
           s.unsupported = true;
@@ -80,7 +87,7 @@ Restriction restrict_phase(const tdb::Phase& phase, const Classifier& classifier
       }
     }
     if (s.count() == 0 && !s.unsupported) r.feasible = false;
-    if (s.a || s.b || s.unsupported) r.holds_atoms = true;
+    if (s.a || s.b || s.species > 0 || s.unsupported) r.holds_atoms = true;
     r.sublattices.push_back(s);
   }
   return r;

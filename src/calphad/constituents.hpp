@@ -1,6 +1,7 @@
 // What the constituents of a phase are within the chosen A-B system
 // (internal to the calphad library): A, B, a vacancy, something outside the
-// system, or something the model cannot take (an ion, a molecule).
+// system, a species of several atoms of A and B (a molecule of a gas, an
+// associate of a liquid), or something the model cannot take (an ion).
 #pragma once
 
 #include <map>
@@ -12,11 +13,12 @@
 
 namespace alloy::calphad::detail {
 
-enum class Kind { vacancy, a, b, other, unsupported, undeclared };
+enum class Kind { vacancy, a, b, species, other, unsupported, undeclared };
 
 struct Classified {
   Kind kind = Kind::other;
   std::string why;  // for unsupported
+  double atoms_a = 0, atoms_b = 0;  // for a species: its atoms of A and B
 };
 
 class Classifier {
@@ -42,8 +44,9 @@ class Classifier {
 // What one sublattice of a phase holds within the system.
 struct Sublattice {
   bool a = false, b = false, vacancy = false;
+  int species = 0;           // species of several atoms
   bool unsupported = false;  // a constituent of the system the model cannot take
-  int count() const { return int(a) + int(b) + int(vacancy); }
+  int count() const { return int(a) + int(b) + int(vacancy) + species; }
 };
 
 struct Restriction {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "calphad/binary_system.hpp"
+#include "calphad/cef.hpp"
 #include "calphad/phase_model.hpp"
 #include "calphad/temperatures.hpp"
 
@@ -138,6 +139,10 @@ std::vector<double> PhaseAtTemperature::knots() const {
 const std::string& BinaryPhase::name() const { return model_->name; }
 bool BinaryPhase::is_compound() const { return model_->compound; }
 double BinaryPhase::compound_x() const { return model_->compound_x; }
+std::pair<double, double> BinaryPhase::composition_range() const {
+  if (model_->cef) return {model_->cef->x_low, model_->cef->x_high};
+  return {0.0, 1.0};
+}
 
 std::pair<double, double> BinaryPhase::temperature_range() const { return {model_->t_low, model_->t_high}; }
 
@@ -179,6 +184,10 @@ PhaseAtTemperature BinaryPhase::at_temperature(double t) const {
   p.t_ = t;
   p.compound_ = m.compound;
   p.atoms_ = m.atoms;
+  if (m.cef) {
+    p.cef_ = std::make_shared<const detail::CefAtTemperature>(m, t, f);
+    return p;
+  }
   const double rt = GAS_CONSTANT * t;
   const Evaluated g = evaluate_expansion(m, m.g, t, f);
   if (m.magnetic) {
@@ -220,6 +229,10 @@ PhaseAtTemperature BinaryPhase::at_temperature(double t) const {
 }
 
 GibbsPoint PhaseAtTemperature::at(double x, double y) const {
+  if (cef_) {
+    const detail::CefMinimum m = detail::cef_minimum(*cef_, x, y);
+    return {m.g, m.dg, m.d2g};
+  }
   const SolutionTerms& s = terms_;
   const double ln_x = std::log(x), ln_y = std::log(y);
   const double x_ln_x = x > 0 ? x * ln_x : 0.0;
@@ -240,7 +253,20 @@ GibbsPoint PhaseAtTemperature::at(double x, double y) const {
   return p;
 }
 
+std::vector<double> PhaseAtTemperature::site_fractions(double x, double y) const {
+  if (!cef_) return {};
+  return detail::cef_minimum(*cef_, x, y).y;
+}
+
+// A sublattice phase's potentials come from the partial derivatives of G
+// at its internal equilibrium.
 ChemicalPotentials PhaseAtTemperature::potentials(double x, double y) const {
+  if (cef_) {
+    const detail::CefMinimum m = detail::cef_minimum(*cef_, x, y);
+    ChemicalPotentials mu{NOT_A_NUMBER, NOT_A_NUMBER};
+    if (m.found) cef_->potentials(m.y, mu.mu_a, mu.mu_b);
+    return mu;
+  }
   const GibbsPoint p = at(x, y);
   return {p.g - x * p.dg, p.g + y * p.dg};
 }

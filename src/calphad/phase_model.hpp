@@ -4,9 +4,11 @@
 // (evaluation.cpp).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "calphad/cef.hpp"
 #include "calphad/magnetic.hpp"
 #include "tdb/expression.hpp"
 #include "tdb/text.hpp"
@@ -56,6 +58,9 @@ struct PhaseModel {
   bool magnetic = false;
   MagneticConstants magnetic_constants;
   double t_low = 0, t_high = 0;  // where every term and the functions it needs are defined
+  // A phase of several mixing sublattices: its model (then g, tc and beta
+  // are empty and the terms are numbered by it).
+  std::shared_ptr<const CefModel> cef;
 };
 
 }  // namespace alloy::calphad::detail

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <memory>
+#include <tuple>
 
 namespace alloy::hullmap {
 namespace {
@@ -40,6 +41,7 @@ CalphadModel::CalphadModel(calphad::BinarySystem system) : system_(std::move(sys
     info.compound = p.is_compound();
     info.compound_x = info.compound ? p.compound_x() : 0.0;
     info.liquid = liquid_name(info.name);
+    if (!info.compound) std::tie(info.x_low, info.x_high) = p.composition_range();
     info_.push_back(std::move(info));
   }
 }

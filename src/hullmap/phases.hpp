@@ -48,6 +48,11 @@ struct PhaseInfo {
   bool compound = false;
   double compound_x = 0.0;  // X(B) of a compound, 0 <= X <= 1
   bool liquid = false;      // for naming invariants (eutectic or eutectoid ...)
+  // The compositions a solution can take.  A solution of a narrower range
+  // still gives G over 0 < X < 1, far above its own energy beyond its range
+  // (a stand-in), and a map that puts it there is an error.
+  double x_low = 0.0;
+  double x_high = 1.0;
 };
 
 // A binary system: its phases and their energies at any temperature.  The

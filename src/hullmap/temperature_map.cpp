@@ -322,7 +322,8 @@ bool check_model(const BinaryModel& model, std::string& error, const std::string
       pure_a = pure_a || p.compound_x == 0.0;
       pure_b = pure_b || p.compound_x == 1.0;
     } else {
-      pure_a = pure_b = true;
+      pure_a = pure_a || p.x_low == 0.0;
+      pure_b = pure_b || p.x_high == 1.0;
     }
   }
   if (!pure_a || !pure_b) {
@@ -333,9 +334,34 @@ bool check_model(const BinaryModel& model, std::string& error, const std::string
   return true;
 }
 
+// A solution whose own compositions end short of a pure element is mapped
+// beyond them at an energy far above its own (phases.hpp); a map that puts
+// it there is an error, not a diagram.
+void check_ranges(const BinaryModel& model, TemperatureMap& map) {
+  if (!map.error.empty()) return;
+  const std::vector<PhaseInfo>& info = model.phases();
+  const std::vector<std::size_t> regions = assemblage(map);
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    const PhaseInfo& p = info[regions[i]];
+    if (p.compound) continue;
+    const double from = i == 0 ? 0.0 : map.fields[i - 1].right.x;
+    const double to = i == map.fields.size() ? 1.0 : map.fields[i].left.x;
+    const double tolerance = 1e-9;
+    if (from < p.x_low - tolerance || to > p.x_high + tolerance) {
+      map.error = p.name + ": stable from X(B) = " + shortest(from) + " to " + shortest(to) +
+                  ", beyond the compositions it can take (" + shortest(p.x_low) + " to " + shortest(p.x_high) +
+                  "): no other phase of the system there";
+      map.fields.clear();
+      return;
+    }
+  }
+}
+
 TemperatureMap map_temperature(const BinaryModel& model, double temperature) {
   const std::unique_ptr<PhasesAtTemperature> set = model.at_temperature(temperature);
-  return map_at(model, *set, temperature);
+  TemperatureMap map = map_at(model, *set, temperature);
+  check_ranges(model, map);
+  return map;
 }
 
 double hull_gibbs(const BinaryModel& model, const PhasesAtTemperature& phases,

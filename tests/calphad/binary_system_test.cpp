@@ -356,19 +356,24 @@ TEST(BinarySystem, RefusesModelsOutsideItsClassNamingThePhase) {
     const char* error;
   };
   const Case cases[] = {
-      {"PHASE S % 2 1 1 !\nCONSTITUENT S :A,B:A,B: !\n",
-       "t.tdb:7: phase S: mixing on two sublattices (1 and 2) is not supported; leave the phase out with --phases"},
-      {"PHASE S % 2 1 1 !\nCONSTITUENT S :A,B:VA,B: !\n",
-       "t.tdb:7: phase S: mixing of atoms with vacancies on sublattice 2 is not supported; leave the phase out with "
+      {"PHASE S % 2 1 1 !\nCONSTITUENT S :A,B:A,B: !\nPARAMETER G(S,A:A;0) 298.15 0; 6000 N !\n"
+       "PARAMETER G(S,B:B;0) 298.15 0; 6000 N !\nPARAMETER G(S,B:A;0) 298.15 0; 6000 N !\n",
+       "t.tdb:7: phase S: the end member A:B without its G parameter is not supported; leave the phase out with "
        "--phases"},
-      {"PHASE S % 2 1 1 !\nCONSTITUENT S :A,B:B: !\n",
-       "t.tdb:7: phase S: mixing on sublattice 1 beside sublattice 2 that holds only B is not supported; leave the "
-       "phase out with --phases"},
+      {"PHASE S % 2 1 1 !\nCONSTITUENT S :A,B:A,B: !\nPARAMETER G(S,A:A;0) 298.15 0; 6000 N !\n"
+       "PARAMETER G(S,B:B;0) 298.15 0; 6000 N !\nPARAMETER G(S,B:A;0) 298.15 0; 6000 N !\n"
+       "PARAMETER G(S,A:B;0) 298.15 0; 6000 N !\nPARAMETER G(S,A,B:A,B;1) 298.15 0; 6000 N !\n",
+       "t.tdb:7: phase S: order 1 of a reciprocal interaction (PARAMETER G(S,A,B:A,B;1) at line 13) is not "
+       "supported; leave the phase out with --phases"},
+      {"PHASE S % 2 1 1 !\nCONSTITUENT S :A,B:VA,B: !\nPARAMETER G(S,A,*:VA;0) 298.15 0; 6000 N !\n",
+       "t.tdb:7: phase S: a wildcard beside other constituents (PARAMETER G(S,A,*:VA;0) at line 9) is not "
+       "supported; leave the phase out with --phases"},
       {"PHASE I:Y % 2 1 1 !\nCONSTITUENT I :A,B:VA: !\n",
        "t.tdb:7: phase I: the ionic liquid model (:Y) is not supported; leave the phase out with --phases"},
-      {"PHASE S % 1 1 !\nCONSTITUENT S :A,B,AB: !\n",
-       "t.tdb:7: phase S: the constituent AB (a species of several atoms) is not supported; leave the phase out "
-       "with --phases"},
+      {"PHASE S % 1 1 !\nCONSTITUENT S :A,B,AB: !\nPARAMETER G(S,A;0) 298.15 0; 6000 N !\n"
+       "PARAMETER G(S,B;0) 298.15 0; 6000 N !\n",
+       "t.tdb:7: phase S: the end member AB without its G parameter is not supported; leave the phase out with "
+       "--phases"},
       {"PHASE S % 1 1 !\nCONSTITUENT S :A+,B: !\n",
        "t.tdb:7: phase S: the ionic constituent A+ is not supported; leave the phase out with --phases"},
       {"TYPE_DEFINITION X GES A_P_D S EXCESS_MODEL MUGGIANU !\nPHASE S %X 1 1 !\nCONSTITUENT S :A,B: !\n",

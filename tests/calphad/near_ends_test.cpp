@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <limits>
 #include <set>
 #include <string>
@@ -50,7 +52,9 @@ const std::vector<System>& systems() {
       {"al_zn.tdb", "AL", "ZN", {}},
       {"a_b_compounds.tdb", "A", "B", {}},
       {"al_zr.tdb", "AL", "ZR", {}},
+      {"cu_mg.tdb", "CU", "MG", {}},
       {"cu_ni.tdb", "CU", "NI", {}},
+      {"fe_c_interstitial.tdb", "FE", "C", {}},
       {"knot_gap.tdb", "A", "B", {}},
       {"pb_sn.tdb", "PB", "SN", {}},
   };
@@ -69,7 +73,11 @@ TEST(NearPureEnds, EveryFixtureIsSwept) {
 
 // G, dG/dX and both chemical potentials finite for every 0 < X < 1 down to
 // the smallest subnormal; d2G/dX2 finite wherever its ideal part RT/(X(1-X))
-// is a double, and beyond that a positive overflow, never NaN.
+// is a double, and beyond that a positive overflow, never NaN.  A phase of
+// several sublattices down to X about 1e-130 (log-odds 300), every tenth
+// composition: its Hessian in the site fractions, RT/y, overflows where a
+// fraction nears 1e-305, and the mapper then takes its far knots nearer; a
+// phase that does not reach both pure elements is left to its own tests.
 TEST(NearPureEnds, EveryPhaseFiniteOverTheWholeLogOddsRange) {
   constexpr double BIG = std::numeric_limits<double>::max();
   int magnetic_phases = 0;
@@ -81,6 +89,7 @@ TEST(NearPureEnds, EveryPhaseFiniteOverTheWholeLogOddsRange) {
         << error;
     for (const BinaryPhase& phase : system.phases) {
       if (phase.is_compound()) continue;
+      if (phase.composition_range() != std::pair<double, double>{0.0, 1.0}) continue;
       const auto [t_low, t_high] = phase.temperature_range();
       bool magnetic = false;
       for (double fraction : {0.0, 0.01, 0.1, 0.3, 0.6, 0.99}) {
@@ -88,8 +97,10 @@ TEST(NearPureEnds, EveryPhaseFiniteOverTheWholeLogOddsRange) {
         ASSERT_TRUE(phase.covers(t, error)) << error;
         const PhaseAtTemperature p = phase.at_temperature(t);
         magnetic = magnetic || p.terms().magnetic;
-        const double rt = p.terms().rt;
+        const double rt = GAS_CONSTANT * t;
+        const bool sublattices = p.sublattice_model() != nullptr;
         for (int i = -1490; i <= 1490; ++i) {
+          if (sublattices && (i % 10 != 0 || std::abs(i) > 600)) continue;
           const Fractions f = from_log_odds(0.5 * i);
           ASSERT_TRUE(f.x > 0 && f.y > 0) << i;
           const GibbsPoint g = p.at(f.x, f.y);

@@ -1,0 +1,173 @@
+// The compound energy formalism (internal to the calphad library): a phase
+// of any number of sublattices, each holding A, B or vacancies, as the
+// loader compiles it (cef_build.cpp) and as it is evaluated at one
+// temperature (cef_energy.cpp) and minimised over its site fractions at a
+// fixed composition (cef_minimum.cpp).
+//
+// Site fractions y_i, one per constituent of each sublattice, sum to 1 on
+// their sublattice.  Per formula unit,
+//   G(y) = sum_terms L_t(T) * prod_{i in t} y_i * (y_p - y_q)^n_t
+//          + R*T * sum_s a_s * sum_{i in s} y_i ln y_i  + G_mag(y),
+// where a term names one constituent on every sublattice (an end member), or
+// two or three on some (an interaction; `*` names none and contributes 1),
+// and an interaction of order n > 0 on one sublattice is multiplied by
+// (y_p - y_q)^n with p before q in alphabetical order of their names.  TC and
+// BMAGN are expanded by the same terms.  The atoms per formula unit are
+// N(y) = sum_s a_s sum_{i in s} y_i (atoms of A and B in constituent i), the
+// B atoms n_B(y) likewise, X(B) = n_B/N, and the Gibbs energy per mole of
+// atoms is F(y) = G(y)/N(y).
+//
+// The phase's G(X) is the least F(y) over the site fractions of composition
+// X; cef_minimum.cpp says how it is found.
+//
+// A phase whose end members do not reach both pure elements (sigma,
+// (CR,FE)10(CR)4(CR,FE)16, spans X(FE) = 0.27 to 0.87; an interstitial
+// (FE)(C,VA)3 spans X(C) = 0 to 0.75) gets, on every sublattice lacking the
+// element, a stand-in for it: an end member with stand-ins has the energy of
+// the real end member they stand in for, raised by STAND_IN_ENERGY per site
+// of a stand-in.  Its G(X) then runs from pure A to pure B as the mapper
+// needs.  A stand-in for B in place of a constituent A is held at a
+// fraction of about exp(-(E - dG/dX)/RT), E = STAND_IN_ENERGY: where the
+// phase's own slope |dG/dX| stays below 1e5 J/mol + 70 RT, below exp(-30),
+// and G changes by less than 1e-9 J/mol (in the middle of a range, by
+// nothing a double can hold).  Only in a sliver at the end of its range,
+// where its own G rises too steeply for any tie-line to end there, does the
+// stand-in bend G; beyond the range the phase rises at least as steeply as
+// E, and the mapper reports any map that puts it there
+// (temperature_map.cpp).
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "calphad/magnetic.hpp"
+
+namespace alloy::calphad::detail {
+
+struct PhaseModel;
+
+struct CefConstituent {
+  std::string name;     // upper case, as the database names it
+  int sublattice = 0;
+  double atoms_a = 0;   // atoms of A and of B in the constituent (0 and 0 for VA)
+  double atoms_b = 0;
+  bool stand_in = false;  // a stand-in for a pure element the phase lacks (below)
+  int stands_for = -1;    // the constituent whose end members a stand-in borrows
+};
+
+struct CefSublattice {
+  double ratio = 1;  // sites per formula unit
+  int first = 0;     // its constituents are first .. first + count - 1
+  int count = 0;
+};
+
+// One parameter: its value times the product of the site fractions it names
+// times (y_p - y_q)^order.
+struct CefTerm {
+  int term = -1;             // PhaseModel::terms
+  double stand_in_sites = 0;  // sites of stand-ins: the term is raised by this times STAND_IN_ENERGY
+  std::vector<int> factors;  // constituents multiplied (each at most once)
+  int p = -1, q = -1;        // for order > 0
+  int order = 0;
+};
+
+// 100 RT + 100 kJ/mol, per site of a stand-in.
+inline double stand_in_energy(double rt) { return 100.0 * rt + 1e5; }
+
+struct CefModel {
+  std::vector<CefSublattice> sublattices;
+  std::vector<CefConstituent> constituents;
+  std::vector<CefTerm> g, tc, beta;
+  // The end members of the phase (one constituent on every sublattice), by
+  // constituent index per sublattice.
+  std::vector<std::vector<int>> end_members;
+  double x_low = 0, x_high = 1;  // the compositions the phase's own end members reach
+};
+
+// Value, gradient and Hessian (row-major, n x n) of a function of the site
+// fractions.
+struct CefValue {
+  double v = 0;
+  std::vector<double> d1, d2;
+  void reset(std::size_t n) {
+    v = 0;
+    d1.assign(n, 0.0);
+    d2.assign(n * n, 0.0);
+  }
+};
+
+// The local minima of the phase at X = j/CELLS (j = 1 .. CELLS - 1), each
+// found from the covering starting points (cef_minimum.cpp).
+struct CefSurvey {
+  static constexpr int CELLS = 64;
+  std::vector<std::vector<std::vector<double>>> minima;  // [j - 1]: site fractions, lowest first
+};
+
+// The phase at one temperature.  Its survey is made once, on first use, by
+// whichever thread asks first.
+class CefAtTemperature {
+ public:
+  CefAtTemperature(const PhaseModel& model, double t, const std::vector<double>& functions);
+
+  std::size_t size() const { return model_->constituents.size(); }
+  const CefModel& model() const { return *model_; }
+  double temperature() const { return t_; }
+
+  // G per formula unit at the site fractions y (all positive or zero; a zero
+  // fraction adds nothing to the ideal entropy and its derivatives there are
+  // not used).
+  void gibbs(const std::vector<double>& y, CefValue& out) const;
+  // G per mole of atoms.
+  void gibbs_per_atom(const std::vector<double>& y, CefValue& out) const;
+  double atoms(const std::vector<double>& y) const;
+  double atoms_b(const std::vector<double>& y) const;
+
+  // The chemical potentials of A and B at the site fractions y from the
+  // partial derivatives of G (the end members' potentials): mu_A and mu_B.
+  // Meaningful at an internal equilibrium.
+  bool potentials(const std::vector<double>& y, double& mu_a, double& mu_b) const;
+
+  const CefSurvey& survey() const;
+
+ private:
+  void expand(const std::vector<CefTerm>& terms, const std::vector<double>& coefficients,
+              const std::vector<double>& y, CefValue& out) const;
+  const CefModel* model_;
+  double t_ = 0, rt_ = 0;
+  std::vector<double> g_, tc_, beta_;
+  std::vector<double> atoms_gradient_;  // dN/dy
+  bool magnetic_ = false;
+  MagneticConstants magnetic_constants_;
+  mutable std::once_flag survey_once_;
+  mutable std::unique_ptr<CefSurvey> survey_;
+};
+
+// The internal equilibrium at X(B) = x: the site fractions of the lowest
+// minimum of F and F's first two derivatives along X there.
+struct CefMinimum {
+  bool found = false;
+  std::vector<double> y;
+  double g = 0, dg = 0, d2g = 0;
+  int minima = 0;  // distinct local minima found from the starting points
+};
+
+// The internal equilibrium at x by continuation: descents from the
+// survey's minima at the compositions either side of x (from every covering
+// starting point as well where the two hold different numbers of minima).
+CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus_x);
+
+// The internal equilibrium at x from the covering starting points alone:
+// every corner of the site fractions at x (pulled a little towards their
+// centre), their centre and the disordered point.
+CefMinimum cef_minimum_covering(const CefAtTemperature& phase, double x, double one_minus_x);
+
+// One descent from y (site fractions of composition x, the fractions to
+// vary positive, the others zero): y becomes the local minimum and f its
+// energy per mole of atoms; *minimum tells whether the reduced Hessian there
+// is positive definite.  False when the descent fails.
+bool cef_descend_from(const CefAtTemperature& phase, double x, double one_minus_x, std::vector<double>& y,
+                      double& f, bool* minimum);
+
+}  // namespace alloy::calphad::detail

@@ -1,0 +1,599 @@
+// The internal equilibrium of a sublattice phase at a fixed composition: the
+// least Gibbs energy per mole of atoms over the site fractions of that
+// composition, and its first two derivatives along X(B).
+//
+// The site fractions of composition x form a polytope P(x): the product of
+// the sublattices' simplices cut by the plane n_B(y) - x N(y) = 0 (linear in
+// y).  Its corners are the end members on the plane and the points where
+// the plane crosses an edge of the product (two end members that differ on
+// one sublattice).  Every corner, pulled a hundredth of the way towards the
+// centre of the corners, is a starting point; so are the centre itself and
+// the disordered point (each sublattice of A and B at A = 1 - x, B = x).
+// From each, Newton's method on the exact conditions of a minimum over the
+// plane descends: the step solves the reduced Hessian (on the null space of
+// the constraints, in the coordinates dy_i / y_i, which keep a fraction of
+// 1e-300 as well resolved as one of 0.5) against the reduced gradient; a
+// reduced Hessian that is not positive definite is shifted until it is, so
+// that every step goes down, and a step is halved until F decreases.  A
+// descent ends at a local minimum: the step below 1e-9 of every fraction
+// with the unshifted Hessian.  The lowest of the minima is the phase's.
+//
+// The derivatives along X follow from the conditions: with y'(x) the
+// solution's derivative (the sensitivity of the conditions) and nu the
+// multiplier of the composition constraint,
+//   dG/dX = grad F . y',   d2G/dX2 = y'^T H y' + 2 nu grad N . y'.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+#include "calphad/cef.hpp"
+
+namespace alloy::calphad::detail {
+
+namespace {
+
+constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+constexpr double PIVOT_TOLERANCE = 1e-12;
+constexpr double STEP_TOLERANCE = 1e-9;
+constexpr int MAX_ITERATIONS = 200;
+constexpr double PULL = 0.01;  // how far each corner is moved towards the centre
+
+// The constraints at y on the active fractions in the coordinates
+// s_i = dy_i / y_i, reduced: a basis of their null space and two particular
+// solutions: one that restores the constraints exactly, and one that keeps
+// the sums and moves n_B - x N by N (X by one, to first order).
+struct Reduced {
+  std::vector<std::size_t> active;
+  std::size_t k = 0;
+  std::vector<double> z;         // active.size() x k, row-major
+  std::vector<double> restore;   // scaled step restoring the constraints
+  std::vector<double> along;     // scaled step with the sums kept and the composition row = N
+  bool composition_free = true;  // the composition row is independent of the sums
+};
+
+double composition_coefficient(const CefModel& m, std::size_t i, double x, double one_minus_x) {
+  const CefConstituent& c = m.constituents[i];
+  return m.sublattices[static_cast<std::size_t>(c.sublattice)].ratio * (c.atoms_b * one_minus_x - x * c.atoms_a);
+}
+
+void reduce(const CefAtTemperature& phase, double x, double one_minus_x, const std::vector<double>& y,
+            Reduced& r) {
+  const CefModel& m = phase.model();
+  r.active.clear();
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    if (y[i] > 0) r.active.push_back(i);
+  }
+  const std::size_t na = r.active.size();
+  const std::size_t width = na + 2;
+  // Scratch rows kept by each thread between calls (no allocation once warm).
+  thread_local std::vector<std::vector<double>> rows;
+  std::size_t used = 0;
+  auto next_row = [&]() -> std::vector<double>& {
+    if (used == rows.size()) rows.emplace_back();
+    std::vector<double>& row = rows[used++];
+    row.assign(width, 0.0);
+    return row;
+  };
+  for (const CefSublattice& s : m.sublattices) {
+    std::vector<double>& row = next_row();
+    double sum = 0;
+    bool any = false;
+    for (std::size_t a = 0; a < na; ++a) {
+      const std::size_t i = r.active[a];
+      if (static_cast<int>(i) >= s.first && static_cast<int>(i) < s.first + s.count) {
+        row[a] = y[i];
+        sum += y[i];
+        any = true;
+      }
+    }
+    if (!any) {
+      --used;
+      continue;
+    }
+    row[na] = 1.0 - sum;
+  }
+  std::vector<double>& composition = next_row();
+  double c = 0;
+  for (std::size_t a = 0; a < na; ++a) {
+    const std::size_t i = r.active[a];
+    composition[a] = composition_coefficient(m, i, x, one_minus_x) * y[i];
+    c += composition[a];
+  }
+  composition[na] = -c;
+  composition[na + 1] = phase.atoms(y);
+  for (std::size_t row_index = 0; row_index < used; ++row_index) {
+    std::vector<double>& row = rows[row_index];
+    double largest = 0;
+    for (std::size_t a = 0; a < na; ++a) largest = std::max(largest, std::fabs(row[a]));
+    if (largest > 0) {
+      for (double& v : row) v /= largest;
+    }
+  }
+  // Reduced row echelon form.
+  const std::size_t m_rows = used;
+  thread_local std::vector<std::size_t> pivot_column;
+  thread_local std::vector<char> is_pivot;
+  pivot_column.clear();
+  is_pivot.assign(na, 0);
+  std::size_t rank = 0;
+  for (std::size_t col = 0; col < na && rank < m_rows; ++col) {
+    std::size_t best = rank;
+    for (std::size_t row = rank; row < m_rows; ++row) {
+      if (std::fabs(rows[row][col]) > std::fabs(rows[best][col])) best = row;
+    }
+    if (!(std::fabs(rows[best][col]) > PIVOT_TOLERANCE)) continue;
+    std::swap(rows[rank], rows[best]);
+    const double p = rows[rank][col];
+    for (double& v : rows[rank]) v /= p;
+    for (std::size_t row = 0; row < m_rows; ++row) {
+      if (row == rank || rows[row][col] == 0) continue;
+      const double f = rows[row][col];
+      for (std::size_t j = 0; j < width; ++j) rows[row][j] -= f * rows[rank][j];
+    }
+    pivot_column.push_back(col);
+    is_pivot[col] = 1;
+    ++rank;
+  }
+  r.composition_free = true;
+  for (std::size_t row = rank; row < m_rows; ++row) {
+    if (std::fabs(rows[row][na + 1]) > 1e-9) r.composition_free = false;
+  }
+  r.k = na - rank;
+  r.z.assign(na * r.k, 0.0);
+  std::size_t free_index = 0;
+  for (std::size_t col = 0; col < na; ++col) {
+    if (is_pivot[col]) continue;
+    r.z[col * r.k + free_index] = 1.0;
+    for (std::size_t row = 0; row < rank; ++row) r.z[pivot_column[row] * r.k + free_index] = -rows[row][col];
+    ++free_index;
+  }
+  r.restore.assign(na, 0.0);
+  r.along.assign(na, 0.0);
+  for (std::size_t row = 0; row < rank; ++row) {
+    r.restore[pivot_column[row]] = rows[row][na];
+    r.along[pivot_column[row]] = rows[row][na + 1];
+  }
+}
+
+// Solves H w = b (k x k, symmetric) by Cholesky; when H is not positive
+// definite, H + shift I with the least shift of the sequence that is.
+// Returns false when a shift was needed.
+bool solve_shifted(const std::vector<double>& h, std::size_t k, const std::vector<double>& rhs, std::vector<double>& w) {
+  thread_local std::vector<double> b;
+  double scale = 0;
+  for (std::size_t i = 0; i < k; ++i) scale = std::max(scale, std::fabs(h[i * k + i]));
+  if (!(scale > 0)) scale = 1;
+  double shift = 0;
+  thread_local std::vector<double> l;
+  l.assign(k * k, 0.0);
+  for (int attempt = 0; attempt < 60; ++attempt) {
+    bool ok = true;
+    for (std::size_t i = 0; i < k && ok; ++i) {
+      for (std::size_t j = 0; j <= i; ++j) {
+        double sum = h[i * k + j] + (i == j ? shift : 0.0);
+        for (std::size_t q = 0; q < j; ++q) sum -= l[i * k + q] * l[j * k + q];
+        if (i == j) {
+          if (!(sum > 0)) {
+            ok = false;
+            break;
+          }
+          l[i * k + i] = std::sqrt(sum);
+        } else {
+          l[i * k + j] = sum / l[j * k + j];
+        }
+      }
+    }
+    if (ok) {
+      b = rhs;
+      for (std::size_t i = 0; i < k; ++i) {
+        double sum = b[i];
+        for (std::size_t q = 0; q < i; ++q) sum -= l[i * k + q] * b[q];
+        b[i] = sum / l[i * k + i];
+      }
+      for (std::size_t i = k; i-- > 0;) {
+        double sum = b[i];
+        for (std::size_t q = i + 1; q < k; ++q) sum -= l[q * k + i] * b[q];
+        b[i] = sum / l[i * k + i];
+      }
+      w = b;
+      return shift == 0;
+    }
+    shift = shift == 0 ? 1e-10 * scale : shift * 10;
+  }
+  w.assign(k, 0.0);
+  return false;
+}
+
+// The reduced gradient and Hessian at y in the scaled coordinates.
+void reduced_system(const Reduced& r, const std::vector<double>& y, const CefValue& f, std::vector<double>& g_r,
+                    std::vector<double>& h_r) {
+  const std::size_t na = r.active.size(), k = r.k, n = y.size();
+  thread_local std::vector<double> gs, hs, hz;
+  gs.resize(na);
+  hs.resize(na * na);
+  for (std::size_t a = 0; a < na; ++a) {
+    const std::size_t i = r.active[a];
+    gs[a] = y[i] * f.d1[i];
+    for (std::size_t b = 0; b < na; ++b) {
+      const std::size_t j = r.active[b];
+      hs[a * na + b] = y[i] * (f.d2[i * n + j] * y[j]);  // not y_i y_j first: it underflows near an end
+    }
+  }
+  g_r.assign(k, 0.0);
+  h_r.assign(k * k, 0.0);
+  hz.assign(na * k, 0.0);
+  for (std::size_t a = 0; a < na; ++a) {
+    for (std::size_t c = 0; c < k; ++c) {
+      g_r[c] += r.z[a * k + c] * gs[a];
+      double sum = 0;
+      for (std::size_t b = 0; b < na; ++b) sum += hs[a * na + b] * r.z[b * k + c];
+      hz[a * k + c] = sum;
+    }
+  }
+  for (std::size_t c = 0; c < k; ++c) {
+    for (std::size_t d = 0; d < k; ++d) {
+      double sum = 0;
+      for (std::size_t a = 0; a < na; ++a) sum += r.z[a * k + c] * hz[a * k + d];
+      h_r[c * k + d] = sum;
+    }
+  }
+}
+
+// A feasible point between y and an end member on the other side of the
+// plane (for a hint from another composition).
+bool to_plane(const CefModel& m, double x, double one_minus_x, std::vector<double>& y) {
+  double cy = 0;
+  for (std::size_t i = 0; i < y.size(); ++i) cy += composition_coefficient(m, i, x, one_minus_x) * y[i];
+  if (cy == 0) return true;
+  double best_t = 2, best_rest = 0;
+  const std::vector<int>* best = nullptr;
+  for (const std::vector<int>& e : m.end_members) {
+    double ce = 0;
+    for (int i : e) ce += composition_coefficient(m, static_cast<std::size_t>(i), x, one_minus_x);
+    if (!((ce > 0) != (cy > 0)) || ce == 0) continue;
+    const double t = cy / (cy - ce);
+    if (t < best_t) {
+      best_t = t;
+      best_rest = -ce / (cy - ce);  // 1 - t without cancellation
+      best = &e;
+    }
+  }
+  if (best == nullptr) return false;
+  for (double& v : y) v *= best_rest;
+  for (int i : *best) y[static_cast<std::size_t>(i)] += best_t;
+  return true;
+}
+
+}  // namespace
+
+bool cef_descend_from(const CefAtTemperature& phase, double x, double one_minus_x, std::vector<double>& y,
+                      double& f, bool* minimum) {
+  const std::size_t n = y.size();
+  thread_local Reduced r;
+  thread_local CefValue value, trial_value;
+  thread_local std::vector<double> g_r, h_r, w, trial, s;
+  trial.resize(n);
+  phase.gibbs_per_atom(y, value);
+  int stalled = 0;
+  for (int iteration = 0; iteration < MAX_ITERATIONS; ++iteration) {
+    if (!std::isfinite(value.v)) return false;
+    reduce(phase, x, one_minus_x, y, r);
+    const std::size_t na = r.active.size();
+    bool unshifted = true;
+    s = r.restore;
+    if (r.k > 0) {
+      reduced_system(r, y, value, g_r, h_r);
+      for (double& g : g_r) g = -g;
+      unshifted = solve_shifted(h_r, r.k, g_r, w);
+      for (std::size_t a = 0; a < na; ++a) {
+        for (std::size_t c = 0; c < r.k; ++c) s[a] += r.z[a * r.k + c] * w[c];
+      }
+    }
+    double slope = 0, largest = 0, alpha = 1;
+    for (std::size_t a = 0; a < na; ++a) {
+      const std::size_t i = r.active[a];
+      slope += y[i] * value.d1[i] * s[a];
+      largest = std::max(largest, std::fabs(s[a]));
+      if (s[a] < 0) alpha = std::min(alpha, 0.95 / -s[a]);
+    }
+    if (!std::isfinite(largest)) return false;
+    bool accepted = false;
+    for (int halving = 0; halving < 60; ++halving) {
+      trial = y;
+      for (std::size_t a = 0; a < na; ++a) {
+        const std::size_t i = r.active[a];
+        trial[i] = y[i] * (1.0 + alpha * s[a]);
+      }
+      phase.gibbs_per_atom(trial, trial_value);
+      const double noise = 1e-13 * (std::fabs(value.v) + 1.0);
+      if (trial_value.v <= value.v + 1e-4 * alpha * slope + noise) {
+        accepted = true;
+        break;
+      }
+      alpha *= 0.5;
+    }
+    if (!accepted) {
+      if (minimum != nullptr) *minimum = unshifted;
+      f = value.v;
+      return true;  // no lower point along the step: y is as low as F can tell
+    }
+    y.swap(trial);
+    std::swap(value, trial_value);
+    // Converged: a full step below the tolerance, or one whose predicted
+    // decrease is at the rounding of F (the next one is its square), or
+    // steps that only move a fraction far below the others by its rounding
+    // (the reduced gradient's rounding over that fraction's small curvature)
+    // four times running.
+    const bool quiet = std::fabs(slope) < 1e-15 * (std::fabs(value.v) + 1.0);
+    stalled = alpha == 1 && quiet && largest < 1e-3 ? stalled + 1 : 0;
+    if (alpha == 1 && (largest < STEP_TOLERANCE || (largest < 1e-5 && quiet) || stalled >= 4)) {
+      if (minimum != nullptr) *minimum = unshifted;
+      f = value.v;
+      return true;
+    }
+  }
+  // Not converged: the point reached, lower than the start, is no minimum.
+  if (minimum != nullptr) *minimum = false;
+  f = value.v;
+  return std::isfinite(value.v);
+}
+
+namespace {
+
+// dG/dX and d2G/dX2 at a minimum y.
+void derivatives(const CefAtTemperature& phase, double x, double one_minus_x, const std::vector<double>& y,
+                 CefMinimum& out) {
+  const CefModel& m = phase.model();
+  const std::size_t n = y.size();
+  Reduced r;
+  reduce(phase, x, one_minus_x, y, r);
+  if (!r.composition_free) {
+    out.dg = x <= 0 ? -std::numeric_limits<double>::infinity()
+                    : (one_minus_x <= 0 ? std::numeric_limits<double>::infinity() : NOT_A_NUMBER);
+    out.d2g = x <= 0 || one_minus_x <= 0 ? std::numeric_limits<double>::infinity() : NOT_A_NUMBER;
+    return;
+  }
+  CefValue f;
+  phase.gibbs_per_atom(y, f);
+  const double atoms = phase.atoms(y);
+  const std::size_t na = r.active.size(), k = r.k;
+  std::vector<double> dy(n, 0.0), grad_n(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const CefConstituent& c = m.constituents[i];
+    grad_n[i] = m.sublattices[static_cast<std::size_t>(c.sublattice)].ratio * (c.atoms_a + c.atoms_b);
+  }
+  for (std::size_t a = 0; a < na; ++a) dy[r.active[a]] = y[r.active[a]] * r.along[a];
+  double nu = 0;
+  for (std::size_t i = 0; i < n; ++i) nu += f.d1[i] * dy[i];
+  nu /= atoms;
+  if (k > 0) {
+    // Z^T D (H dy_p + nu grad N), then the correction D Z w.
+    std::vector<double> rhs(k, 0.0), g_r, h_r, w;
+    for (std::size_t a = 0; a < na; ++a) {
+      const std::size_t i = r.active[a];
+      double hv = nu * grad_n[i];
+      for (std::size_t j = 0; j < n; ++j) hv += f.d2[i * n + j] * dy[j];
+      for (std::size_t c = 0; c < k; ++c) rhs[c] -= r.z[a * k + c] * y[i] * hv;
+    }
+    reduced_system(r, y, f, g_r, h_r);
+    solve_shifted(h_r, k, rhs, w);
+    std::vector<double> correction(n, 0.0);
+    for (std::size_t a = 0; a < na; ++a) {
+      double sum = 0;
+      for (std::size_t c = 0; c < k; ++c) sum += r.z[a * k + c] * w[c];
+      correction[r.active[a]] = y[r.active[a]] * sum;
+    }
+    for (std::size_t i = 0; i < n; ++i) dy[i] += correction[i];
+  }
+  double dg = 0, quadratic = 0, along_n = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    dg += f.d1[i] * dy[i];
+    along_n += grad_n[i] * dy[i];
+    double hv = 0;
+    for (std::size_t j = 0; j < n; ++j) hv += f.d2[i * n + j] * dy[j];
+    quadratic += dy[i] * hv;
+  }
+  out.dg = dg;
+  out.d2g = quadratic + 2.0 * nu * along_n;
+}
+
+}  // namespace
+
+namespace {
+
+// The starting points that cover P(x): its corners pulled towards their
+// centre, the centre, and the disordered point.  Empty when x is outside
+// the phase's compositions.
+std::vector<std::vector<double>> covering_starts(const CefAtTemperature& phase, double x, double one_minus_x) {
+  const CefModel& m = phase.model();
+  const std::size_t n = phase.size();
+  std::vector<double> plane(m.end_members.size());
+  for (std::size_t e = 0; e < m.end_members.size(); ++e) {
+    double c = 0;
+    for (int i : m.end_members[e]) c += composition_coefficient(m, static_cast<std::size_t>(i), x, one_minus_x);
+    plane[e] = c;
+  }
+  std::vector<std::vector<double>> corners;
+  auto point = [&](const std::vector<int>& e) {
+    std::vector<double> y(n, 0.0);
+    for (int i : e) y[static_cast<std::size_t>(i)] = 1.0;
+    return y;
+  };
+  for (std::size_t e = 0; e < m.end_members.size(); ++e) {
+    if (plane[e] == 0) corners.push_back(point(m.end_members[e]));
+  }
+  for (std::size_t e = 0; e < m.end_members.size(); ++e) {
+    const std::vector<int>& from = m.end_members[e];
+    for (std::size_t f = e + 1; f < m.end_members.size(); ++f) {
+      const std::vector<int>& to = m.end_members[f];
+      std::size_t differ = 0, where = 0;
+      for (std::size_t s = 0; s < from.size(); ++s) {
+        if (from[s] != to[s]) {
+          ++differ;
+          where = s;
+        }
+      }
+      if (differ != 1 || !((plane[e] < 0 && plane[f] > 0) || (plane[e] > 0 && plane[f] < 0))) continue;
+      std::vector<double> y = point(from);
+      // t of the way from `from` to `to`, with 1 - t formed without cancellation.
+      const double t = plane[e] / (plane[e] - plane[f]);
+      const double rest = -plane[f] / (plane[e] - plane[f]);
+      y[static_cast<std::size_t>(from[where])] = rest;
+      y[static_cast<std::size_t>(to[where])] = t;
+      corners.push_back(std::move(y));
+    }
+  }
+  if (corners.empty()) return {};
+  std::vector<double> centre(n, 0.0);
+  for (const std::vector<double>& c : corners) {
+    for (std::size_t i = 0; i < n; ++i) centre[i] += c[i] / static_cast<double>(corners.size());
+  }
+  auto pulled = [&](const std::vector<double>& y) {
+    std::vector<double> p(n);
+    for (std::size_t i = 0; i < n; ++i) p[i] = (1.0 - PULL) * y[i] + PULL * centre[i];
+    return p;
+  };
+  std::vector<std::vector<double>> starts{centre};
+  for (const std::vector<double>& c : corners) starts.push_back(pulled(c));
+  // The disordered point: every sublattice of A and B at A = 1 - x, B = x.
+  std::vector<double> y(n, 0.0);
+  for (const CefSublattice& s : m.sublattices) {
+    int ia = -1, ib = -1;
+    for (int i = s.first; i < s.first + s.count; ++i) {
+      const CefConstituent& c = m.constituents[static_cast<std::size_t>(i)];
+      if (c.atoms_a == 1 && c.atoms_b == 0) ia = i;
+      if (c.atoms_a == 0 && c.atoms_b == 1) ib = i;
+    }
+    if (ia < 0 || ib < 0) return starts;
+    y[static_cast<std::size_t>(ia)] = one_minus_x;
+    y[static_cast<std::size_t>(ib)] = x;
+  }
+  starts.push_back(pulled(y));
+  return starts;
+}
+
+struct Descended {
+  double f = 0;
+  std::vector<double> y;
+};
+
+// Descends from every start: the distinct local minima, lowest first, or
+// when none is found the lowest point a descent reached (as the only entry,
+// with minimum = false).
+std::vector<Descended> descend_all(const CefAtTemperature& phase, double x, double one_minus_x,
+                                   std::vector<std::vector<double>>& starts, bool& minimum_found) {
+  const std::size_t n = phase.size();
+  std::vector<Descended> minima;
+  Descended fallback;
+  fallback.f = std::numeric_limits<double>::infinity();
+  for (std::vector<double>& y : starts) {
+    double f = 0;
+    bool minimum = false;
+    if (!cef_descend_from(phase, x, one_minus_x, y, f, &minimum)) continue;
+    if (!minimum) {
+      if (f < fallback.f) fallback = {f, y};
+      continue;
+    }
+    bool seen = false;
+    for (Descended& other : minima) {
+      double diff = 0;
+      for (std::size_t i = 0; i < n; ++i) diff = std::max(diff, std::fabs(other.y[i] - y[i]));
+      if (diff < 1e-6) {
+        seen = true;
+        if (f < other.f) other = {f, y};
+      }
+    }
+    if (!seen) minima.push_back({f, y});
+  }
+  std::sort(minima.begin(), minima.end(), [](const Descended& a, const Descended& b) { return a.f < b.f; });
+  minimum_found = !minima.empty();
+  if (minima.empty() || fallback.f < minima.front().f - 1e-9 * (std::fabs(minima.front().f) + 1.0)) {
+    if (fallback.y.empty()) return {};
+    minimum_found = false;
+    return {fallback};
+  }
+  return minima;
+}
+
+CefMinimum finish(const CefAtTemperature& phase, double x, double one_minus_x, const std::vector<Descended>& found,
+                  bool minimum_found) {
+  CefMinimum out;
+  out.g = out.dg = out.d2g = NOT_A_NUMBER;
+  if (found.empty()) return out;
+  out.minima = minimum_found ? static_cast<int>(found.size()) : 0;
+  out.found = true;
+  out.y = found.front().y;
+  out.g = found.front().f;
+  derivatives(phase, x, one_minus_x, out.y, out);
+  return out;
+}
+
+}  // namespace
+
+CefMinimum cef_minimum_covering(const CefAtTemperature& phase, double x, double one_minus_x) {
+  std::vector<std::vector<double>> starts = covering_starts(phase, x, one_minus_x);
+  bool minimum_found = false;
+  const std::vector<Descended> found = descend_all(phase, x, one_minus_x, starts, minimum_found);
+  return finish(phase, x, one_minus_x, found, minimum_found);
+}
+
+// The survey: the minima at X = j/SURVEY_CELLS, j = 1 .. SURVEY_CELLS - 1,
+// each from the covering starts.
+const CefSurvey& CefAtTemperature::survey() const {
+  std::call_once(survey_once_, [this] {
+    auto s = std::make_unique<CefSurvey>();
+    for (int j = 1; j < CefSurvey::CELLS; ++j) {
+      const double x = j / static_cast<double>(CefSurvey::CELLS);
+      std::vector<std::vector<double>> starts = covering_starts(*this, x, 1.0 - x);
+      bool minimum_found = false;
+      std::vector<std::vector<double>> minima;
+      for (Descended& d : descend_all(*this, x, 1.0 - x, starts, minimum_found)) minima.push_back(std::move(d.y));
+      s->minima.push_back(std::move(minima));
+    }
+    survey_ = std::move(s);
+  });
+  return *survey_;
+}
+
+CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus_x) {
+  const CefModel& m = phase.model();
+  if (!(x > 0 && one_minus_x > 0)) return cef_minimum_covering(phase, x, one_minus_x);
+  const CefSurvey& survey = phase.survey();
+  // The survey compositions either side of x (index j - 1 holds X = j/CELLS).
+  const int cells = CefSurvey::CELLS;
+  const int left = std::min(static_cast<int>(x * cells), cells - 1);
+  std::vector<std::vector<double>> starts;
+  std::size_t counts[2] = {0, 0};
+  bool complete = true;
+  int side = 0;
+  for (int j : {left, left + 1}) {
+    if (j < 1 || j > cells - 1) {
+      ++side;
+      continue;
+    }
+    const std::vector<std::vector<double>>& minima = survey.minima[static_cast<std::size_t>(j - 1)];
+    counts[side++] = minima.size();
+    if (minima.empty()) complete = false;
+    for (const std::vector<double>& y : minima) {
+      std::vector<double> start = y;
+      if (to_plane(m, x, one_minus_x, start)) {
+        starts.push_back(std::move(start));
+      } else {
+        complete = false;
+      }
+    }
+  }
+  // A branch that begins or ends between the two survey points, or a
+  // survey point without a minimum: every covering start as well.
+  if (!complete || (left >= 1 && left + 1 <= cells - 1 && counts[0] != counts[1])) {
+    for (std::vector<double>& y : covering_starts(phase, x, one_minus_x)) starts.push_back(std::move(y));
+  }
+  bool minimum_found = false;
+  const std::vector<Descended> found = descend_all(phase, x, one_minus_x, starts, minimum_found);
+  if (!minimum_found) return cef_minimum_covering(phase, x, one_minus_x);
+  return finish(phase, x, one_minus_x, found, minimum_found);
+}
+
+}  // namespace alloy::calphad::detail

@@ -37,6 +37,7 @@
 // (temperature_map.cpp).
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,9 @@
 #include "calphad/magnetic.hpp"
 
 namespace alloy::calphad::detail {
+
+// The value of an energy or derivative that is not defined (a parameter that is absent).
+inline constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 
 struct PhaseModel;
 

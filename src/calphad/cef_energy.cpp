@@ -12,7 +12,6 @@ namespace alloy::calphad::detail {
 
 namespace {
 
-constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 
 std::vector<double> evaluate_terms(const PhaseModel& m, const std::vector<CefTerm>& terms, double t,
                                    const std::vector<double>& functions) {

@@ -34,7 +34,6 @@ namespace alloy::calphad::detail {
 
 namespace {
 
-constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 constexpr double PIVOT_TOLERANCE = 1e-12;
 constexpr double STEP_TOLERANCE = 1e-9;
 constexpr int MAX_ITERATIONS = 200;

@@ -14,7 +14,7 @@
 #include "calphad/cef.hpp"
 #include "support/text_files.hpp"
 
-namespace alloy::calphad {
+namespace alloy::calphad::sublattice_tests {
 namespace {
 
 std::string fixture(const std::string& name) {
@@ -280,4 +280,4 @@ TEST(SublatticePhase, OddOrdersTakeTheConstituentsInAlphabeticalOrder) {
 }
 
 }  // namespace
-}  // namespace alloy::calphad
+}  // namespace alloy::calphad::sublattice_tests

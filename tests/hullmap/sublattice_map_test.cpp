@@ -16,6 +16,7 @@
 #include "hullmap/hull_checks.hpp"
 #include "hullmap/hull_map.hpp"
 
+namespace sublattice_map_tests {
 namespace {
 
 using namespace alloy;
@@ -199,3 +200,4 @@ TEST(SublatticeMap, PublicGasAndAssociateLiquid) {
 }
 
 }  // namespace
+}  // namespace sublattice_map_tests

@@ -38,6 +38,7 @@
 #include "solidification/scheil.hpp"
 #include "solidification_text.hpp"
 #include "tdb/reader.hpp"
+#include "text_file.hpp"
 
 namespace py = pybind11;
 using namespace alloy;
@@ -420,7 +421,7 @@ std::shared_ptr<DatabaseText> open_database(const std::string& path) {
   db->path = path;
   db->shown = platform::quote_file_name(path);
   std::string error;
-  if (!tdb::read_text_file(path, db->text, error)) refuse(error);
+  if (!tools::read_text_file(path, db->text, error)) refuse(db->shown + ": " + error);
   tdb::Database parsed;
   if (!tdb::read_database(db->text, db->shown, parsed, error)) refuse(error);
   for (const tdb::Element& e : parsed.elements) {

@@ -85,12 +85,11 @@ def gx(result, ax=None, relative=True):
     ax = _axes(ax)
     a, b = result.elements
     if relative:
-        g0, g1 = result.hull[0], result.hull[-1]
-        x0, x1 = result.x[0], result.x[-1]
-        slope = (g1 - g0) / (x1 - x0)
+        g0, g1 = result.ends
 
         def base(x):
-            return g0 + slope * (np.asarray(x) - x0)
+            x = np.asarray(x)
+            return (1 - x) * g0 + x * g1
     else:
         def base(x):
             return 0.0 * np.asarray(x)

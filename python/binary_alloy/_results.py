@@ -92,7 +92,8 @@ class GX:
     0.001 ... 0.999), g (one column per phase, NaN for compounds), hull (the
     lowest G of all phases together), compounds [(name, X, G)], tangents
     [(region, left phase, right phase, X left, X right, G left, G right,
-    mu_A, mu_B)], table (``--gx-at``'s)."""
+    mu_A, mu_B)], ends (the lowest G of pure A and of pure B), table
+    (``--gx-at``'s, G_Curve.txt for the regular-solution model)."""
 
     def __init__(self, raw, temperature, elements=("A", "B")):
         self.temperature = temperature
@@ -103,6 +104,7 @@ class GX:
         self.hull = np.asarray(raw["hull"])
         self.compounds = list(raw["compounds"])
         self.tangents = list(raw["tangents"])
+        self.ends = tuple(raw["ends"])
         self.table = raw["table"]
 
     def to_pandas(self):

@@ -288,6 +288,17 @@ std::vector<double> read_parameters(const std::string& path) {
   return values_of(p);
 }
 
+// The title's first line: the programs' for the sample set or a file, and
+// the ten numbers (the layout of Input_Values.txt) for a set given here.
+std::string regular_title(const std::vector<double>& values, const std::string& source) {
+  if (!source.empty() || values == values_of(sample_parameters())) return diagram::regular_solution_title(source);
+  std::string out = "A-B phase diagram, regular-solution model, parameters ";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    out += (i == 0 ? "" : i % 2 == 0 ? " / " : " ") + diagram::shortest_text(values[i]);
+  }
+  return out;
+}
+
 py::dict regular_diagram(const std::vector<double>& values, double from, double to, double step,
                          const std::string& source, unsigned threads) {
   const ModelParameters p = parameters_of(values);
@@ -334,7 +345,7 @@ py::dict regular_diagram(const std::vector<double>& values, double from, double 
   out["phases"] = std::vector<std::string>{"alpha", "beta"};
   out["table"] = diagram::format_table(d);
   diagram::DiagramData data = diagram::regular_solution_data(d, range);
-  data.title = {diagram::regular_solution_title(source), diagram::range_title(range)};
+  data.title = {regular_title(values, source), diagram::range_title(range)};
   out["picture"] = picture_data_dict(data);
   return out;
 }
@@ -379,6 +390,8 @@ py::dict regular_gx(const std::vector<double>& values, double t) {
   out["tangents"] = tangents;
   out["phases"] = std::vector<std::string>{"alpha", "beta"};
   out["table"] = table;
+  out["ends"] = py::make_tuple(std::min(evaluate(p.G_alpha_A, t), evaluate(p.G_beta_A, t)),
+                               std::min(evaluate(p.G_alpha_B, t), evaluate(p.G_beta_B, t)));
   out["single_phase"] = std::string(phase_name(map.single_phase));
   return out;
 }
@@ -570,6 +583,9 @@ class System {
     out["tangents"] = tangents;
     out["phases"] = phase_names();
     out["table"] = diagram::format_gx_table(*model_, *at, map, names_);
+    // The hull at the pure elements, the line the programs draw G against.
+    out["ends"] = py::make_tuple(hullmap::hull_gibbs(*model_, *at, map, hullmap::composition_from_log_odds(-40.0)),
+                                 hullmap::hull_gibbs(*model_, *at, map, hullmap::composition_from_log_odds(40.0)));
     out["single_phase"] = info[map.single_phase].name;
     return out;
   }

@@ -245,20 +245,38 @@ py::dict diagram_layout(const py::dict& picture, bool celsius) {
 // ---------------------------------------------------------------------------
 // The diagram's table as columns: one entry per row of the program's table.
 
-struct TableColumns {
-  std::vector<double> t, left, right;
-  std::vector<double> left_phase, right_phase;
+// One entry per row of the programs' table (a row per field, or one for a
+// temperature with a single phase), from the diagram's description that
+// both models' pictures are drawn from.
+py::dict columns_of(const diagram::DiagramData& data) {
+  std::vector<double> t, left, right, left_phase, right_phase;
   std::vector<std::string> region;
-};
-
-py::dict columns_dict(const TableColumns& c) {
+  const double nan = std::nan("");
+  for (const diagram::DiagramData::Row& row : data.rows) {
+    if (row.fields.empty()) {
+      t.push_back(row.temperature);
+      region.push_back(data.phases[row.single_phase].name);
+      left.push_back(nan);
+      right.push_back(nan);
+      left_phase.push_back(static_cast<double>(row.single_phase));
+      right_phase.push_back(static_cast<double>(row.single_phase));
+    }
+    for (const diagram::DiagramData::Field& f : row.fields) {
+      t.push_back(row.temperature);
+      region.push_back(data.phases[f.left_phase].name + "+" + data.phases[f.right_phase].name);
+      left.push_back(f.left);
+      right.push_back(f.right);
+      left_phase.push_back(static_cast<double>(f.left_phase));
+      right_phase.push_back(static_cast<double>(f.right_phase));
+    }
+  }
   py::dict d;
-  d["temperature"] = array_of(c.t);
-  d["region"] = c.region;
-  d["left"] = array_of(c.left);
-  d["right"] = array_of(c.right);
-  d["left_phase"] = array_of(c.left_phase);
-  d["right_phase"] = array_of(c.right_phase);
+  d["temperature"] = array_of(t);
+  d["region"] = region;
+  d["left"] = array_of(left);
+  d["right"] = array_of(right);
+  d["left_phase"] = array_of(left_phase);
+  d["right_phase"] = array_of(right_phase);
   return d;
 }
 
@@ -308,27 +326,9 @@ py::dict regular_diagram(const std::vector<double>& values, double from, double 
     py::gil_scoped_release release;
     d = diagram::map_phase_diagram(p, range, threads_for(range.count, threads));
   }
-  TableColumns c;
-  const double nan = std::nan("");
-  for (const diagram::TemperatureMap& row : d.rows) {
-    if (row.fields.empty()) {
-      c.t.push_back(row.temperature);
-      c.region.emplace_back(phase_name(row.single_phase));
-      c.left.push_back(nan);
-      c.right.push_back(nan);
-      c.left_phase.push_back(static_cast<double>(row.single_phase));
-      c.right_phase.push_back(static_cast<double>(row.single_phase));
-    }
-    for (const diagram::TieLine& f : row.fields) {
-      c.t.push_back(row.temperature);
-      c.region.push_back(diagram::region_name(f));
-      c.left.push_back(f.left.x);
-      c.right.push_back(f.right.x);
-      c.left_phase.push_back(static_cast<double>(f.left_phase));
-      c.right_phase.push_back(static_cast<double>(f.right_phase));
-    }
-  }
-  py::dict out = columns_dict(c);
+  diagram::DiagramData data = diagram::regular_solution_data(d, range);
+  data.title = {regular_title(values, source), diagram::range_title(range)};
+  py::dict out = columns_of(data);
   py::list events;
   for (const diagram::Event& e : d.events) {
     std::vector<std::string> names;
@@ -344,8 +344,6 @@ py::dict regular_diagram(const std::vector<double>& values, double from, double 
   out["events"] = events;
   out["phases"] = std::vector<std::string>{"alpha", "beta"};
   out["table"] = diagram::format_table(d);
-  diagram::DiagramData data = diagram::regular_solution_data(d, range);
-  data.title = {regular_title(values, source), diagram::range_title(range)};
   out["picture"] = picture_data_dict(data);
   return out;
 }
@@ -508,28 +506,11 @@ class System {
       d = hullmap::map_phase_diagram(*model_, range, threads_for(range.count, threads));
     }
     if (!d.error.empty()) refuse(db_->shown + ": " + d.error);
-    TableColumns c;
-    const double nan = std::nan("");
+    diagram::DiagramData data = diagram::database_data(*model_, d, range);
+    data.title = {diagram::database_title(names_, db_->path), diagram::range_title(range)};
+    data.x_label = diagram::mole_fraction_label(names_);
     const auto& info = model_->phases();
-    for (const hullmap::TemperatureMap& row : d.rows) {
-      if (row.fields.empty()) {
-        c.t.push_back(row.temperature);
-        c.region.push_back(info[row.single_phase].name);
-        c.left.push_back(nan);
-        c.right.push_back(nan);
-        c.left_phase.push_back(static_cast<double>(row.single_phase));
-        c.right_phase.push_back(static_cast<double>(row.single_phase));
-      }
-      for (const hullmap::Field& f : row.fields) {
-        c.t.push_back(row.temperature);
-        c.region.push_back(diagram::database_region_name(*model_, f));
-        c.left.push_back(f.left.x);
-        c.right.push_back(f.right.x);
-        c.left_phase.push_back(static_cast<double>(f.left_phase));
-        c.right_phase.push_back(static_cast<double>(f.right_phase));
-      }
-    }
-    py::dict out = columns_dict(c);
+    py::dict out = columns_of(data);
     py::list events;
     for (const hullmap::Event& e : d.events) {
       std::vector<std::string> names;
@@ -539,9 +520,6 @@ class System {
     out["events"] = events;
     out["phases"] = phase_names();
     out["table"] = diagram::format_database_table(*model_, d);
-    diagram::DiagramData data = diagram::database_data(*model_, d, range);
-    data.title = {diagram::database_title(names_, db_->path), diagram::range_title(range)};
-    data.x_label = diagram::mole_fraction_label(names_);
     out["picture"] = picture_data_dict(data);
     return out;
   }

@@ -68,6 +68,13 @@ python:
 	$(call configure,$(BUILD),$(RELEASE) -DBINARY_ALLOY_PYTHON=ON $(PYTHON_CMAKE))
 	cmake --build $(BUILD) -j $(JOBS) --target binary_alloy_python
 
+# map_many on 1000 regular-solution diagrams: serial, process pool, dask
+# LocalCluster (docs/python.md has the figures).
+.PHONY: bench-python
+bench-python: python
+	scripts/setup.sh bench-python
+	PYTHONPATH=$(BUILD)/python $(PYTHON) python/bench/map_many_bench.py
+
 # Renders the tables of the working folder as SVG pictures.
 plot:
 	scripts/setup.sh plot

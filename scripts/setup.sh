@@ -14,6 +14,7 @@
 #   sanitize  test + clang and its sanitizer runtime, Google Benchmark
 #   fuzz      program + clang and libFuzzer
 #   bench     tools + Google Benchmark and hyperfine
+#   bench-python  python + dask.distributed: the benchmark of map_many
 set -eu
 
 need=""
@@ -55,7 +56,7 @@ clang_group() {
 }
 
 wants_clang=no
-[ $# -gt 0 ] || { echo "usage: scripts/setup.sh program|tools|python|test|plot|sanitize|fuzz|bench..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: scripts/setup.sh program|tools|python|test|plot|sanitize|fuzz|bench|bench-python..." >&2; exit 2; }
 for group in "$@"; do
   case $group in
     program) program ;;
@@ -66,6 +67,7 @@ for group in "$@"; do
     sanitize) test_group; clang_group; want_package libbenchmark-dev ;;
     fuzz) program; clang_group ;;
     bench) tools; want_package libbenchmark-dev; want_command hyperfine hyperfine ;;
+    bench-python) python_group; want_package python3-distributed ;;
     *) echo "scripts/setup.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done

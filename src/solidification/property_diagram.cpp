@@ -20,9 +20,6 @@ std::vector<std::size_t> present(const std::vector<PhaseAmount>& parts) {
   return out;
 }
 
-// As the mapper locates its events: to this width in K.
-constexpr double BISECTION_WIDTH = 1e-5;
-
 std::vector<double> amounts(std::size_t phases, const std::vector<PhaseAmount>& parts) {
   std::vector<double> out(phases, 0.0);
   for (const PhaseAmount& p : parts) out[p.phase] += p.amount;
@@ -80,7 +77,7 @@ PropertyDiagram property_diagram(const hullmap::BinaryModel& model, double x,
     std::vector<std::size_t> above = sets[i + 1];
     std::vector<double> amount_below = out.rows[i].amount;
     std::vector<double> amount_above = out.rows[i + 1].amount;
-    while (hi - lo > BISECTION_WIDTH) {
+    while (hi - lo > CHANGE_WIDTH) {
       const double mid = 0.5 * (lo + hi);
       const hullmap::TemperatureMap map = hullmap::map_temperature(model, mid);
       if (!map.error.empty()) {
@@ -106,7 +103,7 @@ PropertyDiagram property_diagram(const hullmap::BinaryModel& model, double x,
     change.amount_above = std::move(amount_above);
     for (const hullmap::Event& e : diagram.events) {
       if (!hullmap::is_three_phase(e.kind)) continue;
-      if (std::fabs(e.temperature - change.temperature) > 10 * BISECTION_WIDTH) continue;
+      if (std::fabs(e.temperature - change.temperature) > 10 * CHANGE_WIDTH) continue;
       if (x < e.compositions.front() || x > e.compositions.back()) continue;
       change.invariant = true;
       change.kind = e.kind;

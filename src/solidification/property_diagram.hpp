@@ -18,6 +18,10 @@
 
 namespace alloy::solidification {
 
+// How closely a change at one alloy is located by bisection, in K: as the
+// mapper locates its events.
+inline constexpr double CHANGE_WIDTH = 1e-5;
+
 struct PropertyRow {
   double temperature = 0.0;
   // Indexed by phase: the amount (0 where absent) and X(B) (NaN where

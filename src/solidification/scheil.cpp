@@ -7,11 +7,10 @@
 
 #include "diagram/temperature_range.hpp"
 #include "solidification/point_equilibrium.hpp"
+#include "solidification/property_diagram.hpp"
 
 namespace alloy::solidification {
 namespace {
-
-constexpr double BISECTION_WIDTH = 1e-5;  // K, as the mapper locates its events
 
 std::string number(double v) {
   char buffer[32];
@@ -115,7 +114,7 @@ ScheilPath scheil_path(const hullmap::BinaryModel& model, double x, double t_sta
   }
   double lo = grid(k);
   double hi = grid(k - 1);
-  while (hi - lo > BISECTION_WIDTH) {
+  while (hi - lo > CHANGE_WIDTH) {
     const double mid = 0.5 * (lo + hi);
     if (!liquid_state(model, mid, x, state, out.error)) return out;
     (state.liquid < 1.0 ? lo : hi) = mid;
@@ -146,7 +145,7 @@ ScheilPath scheil_path(const hullmap::BinaryModel& model, double x, double t_sta
     double low = t;
     double high = above;
     std::vector<std::size_t> formed = state.phases;
-    while (high - low > BISECTION_WIDTH) {
+    while (high - low > CHANGE_WIDTH) {
       const double mid = 0.5 * (low + high);
       if (!liquid_state(model, mid, xl, state, out.error)) return out;
       if (state.liquid > 0.0) {

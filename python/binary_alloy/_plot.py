@@ -28,8 +28,14 @@ def _axes(ax, figsize=(9, 6.5)):
     return ax
 
 
-def _key_below(ax):
+def _finish(ax, xlabel, ylabel, title):
+    """Labels, a light grid and the key below the axes."""
+    ax.set_xlabel(xlabel)
+    ax.set_ylabel(ylabel)
+    ax.set_title(title)
+    ax.grid(color="#e0e0e0")
     ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.1), ncol=5, frameon=False, fontsize="small")
+    return ax
 
 
 def diagram(layout, ax=None):
@@ -112,15 +118,11 @@ def gx(result, ax=None, relative=True):
     span = max(float(np.max(hull) - np.min(hull)), 100.0)
     ax.set_ylim(float(np.min(hull)) - 0.12 * span, float(np.max(hull)) + 1.5 * span)
     ax.set_xlim(0, 1)
-    ax.set_xlabel(f"Mole fraction of {b}")
-    ax.set_ylabel("G - G(line), J/mol of atoms" if relative else "G, J/mol of atoms")
     title = f"Gibbs energies of {a}-{b} at {result.temperature:g} K"
     if relative:
         title += "\nrelative to the line between the stable pure elements"
-    ax.set_title(title)
-    ax.grid(color="#e0e0e0")
-    _key_below(ax)
-    return ax
+    return _finish(ax, f"Mole fraction of {b}",
+                   "G - G(line), J/mol of atoms" if relative else "G, J/mol of atoms", title)
 
 
 def step(result, ax=None):
@@ -134,12 +136,8 @@ def step(result, ax=None):
         ax.annotate(f"{t:.2f} K" + (f" {kind}" if kind else ""), (t, 1.06), ha="center", fontsize="small")
     ax.set_xlim(result.temperature[0], result.temperature[-1])
     ax.set_ylim(-0.02, 1.12)
-    ax.set_xlabel("Temperature (K)")
-    ax.set_ylabel("Amount, mol of atoms per mol of alloy")
-    ax.set_title(f"Phase amounts of {a}-{b} at X({b}) = {result.x:g}")
-    ax.grid(color="#e0e0e0")
-    _key_below(ax)
-    return ax
+    return _finish(ax, "Temperature (K)", "Amount, mol of atoms per mol of alloy",
+                   f"Phase amounts of {a}-{b} at X({b}) = {result.x:g}")
 
 
 def scheil(result, equilibrium, ax=None):
@@ -163,9 +161,4 @@ def scheil(result, equilibrium, ax=None):
         ax.axhline(result.end_temperature, color="#606060", linestyle=":", linewidth=1)
         ax.annotate(f"{result.end_temperature:.2f} K {result.end_kind}".rstrip(), (0.02, result.end_temperature),
                     textcoords="offset points", xytext=(0, 6))
-    ax.set_xlabel("Fraction of solid")
-    ax.set_ylabel("Temperature (K)")
-    ax.set_title(f"Solidification of {a}-{b} at X({b}) = {result.x:g}")
-    ax.grid(color="#e0e0e0")
-    _key_below(ax)
-    return ax
+    return _finish(ax, "Fraction of solid", "Temperature (K)", f"Solidification of {a}-{b} at X({b}) = {result.x:g}")

@@ -41,20 +41,35 @@ class Diagram:
     """
 
     def __init__(self, raw, elements=("A", "B")):
-        self.phases = list(raw["phases"])
-        self.elements = tuple(elements)
-        self.temperature = np.asarray(raw["temperature"])
-        self.region = np.array(raw["region"], dtype=object)
-        self.left = np.asarray(raw["left"])
-        self.right = np.asarray(raw["right"])
+        self.__setstate__({"events": list(raw["events"]), "phases": list(raw["phases"]),
+                           "table": raw["table"], "picture": raw["picture"],
+                           "elements": tuple(elements)})
+
+    # Pickled (to and from map_many's processes) as what the engine gave;
+    # the columns are derived again on arrival, which is cheaper than
+    # sending them.
+    def __getstate__(self):
+        return {"events": self._events, "phases": self.phases, "table": self.table,
+                "picture": self._picture, "elements": self.elements}
+
+    def __setstate__(self, state):
+        from . import _engine
+        self._events = state["events"]
+        self._picture = state["picture"]
+        self.phases = state["phases"]
+        self.elements = state["elements"]
+        self.table = state["table"]
+        columns = _engine.table_columns(self._picture)
+        self.temperature = columns["temperature"]
+        self.region = np.array(columns["region"], dtype=object)
+        self.left = columns["left"]
+        self.right = columns["right"]
         names = np.array(self.phases, dtype=object)
-        self.left_phase = names[np.asarray(raw["left_phase"], dtype=int)]
-        self.right_phase = names[np.asarray(raw["right_phase"], dtype=int)]
-        self.temperatures = np.unique(self.temperature)
-        self.events = [Invariant(k, t, list(p), list(c)) for k, t, p, c in raw["events"]]
+        self.left_phase = names[columns["left_phase"].astype(int)]
+        self.right_phase = names[columns["right_phase"].astype(int)]
+        self.temperatures = self._picture["row_temperature"]
+        self.events = [Invariant(k, t, list(p), list(c)) for k, t, p, c in self._events]
         self.invariants = [e for e in self.events if e.kind not in _NOT_INVARIANT]
-        self.table = raw["table"]
-        self._picture = raw["picture"]
 
     def __repr__(self):
         return (f"Diagram({'-'.join(self.elements)}: {len(self.temperatures)} temperatures, "

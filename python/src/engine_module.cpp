@@ -328,7 +328,7 @@ py::dict regular_diagram(const std::vector<double>& values, double from, double 
   }
   diagram::DiagramData data = diagram::regular_solution_data(d, range);
   data.title = {regular_title(values, source), diagram::range_title(range)};
-  py::dict out = columns_of(data);
+  py::dict out;
   py::list events;
   for (const diagram::Event& e : d.events) {
     std::vector<std::string> names;
@@ -510,7 +510,7 @@ class System {
     data.title = {diagram::database_title(names_, db_->path), diagram::range_title(range)};
     data.x_label = diagram::mole_fraction_label(names_);
     const auto& info = model_->phases();
-    py::dict out = columns_of(data);
+    py::dict out;
     py::list events;
     for (const hullmap::Event& e : d.events) {
       std::vector<std::string> names;
@@ -738,5 +738,6 @@ PYBIND11_MODULE(_engine, m) {
   m.def("regular_gx", &regular_gx);
   m.def("regular_tangent", &regular_tangent);
   m.def("diagram_layout", &diagram_layout);
+  m.def("table_columns", [](const py::dict& picture) { return columns_of(picture_data_from(picture)); });
   m.def("gas_constant", [] { return GAS_CONSTANT; });
 }

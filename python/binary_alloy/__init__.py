@@ -12,13 +12,13 @@ Regular-solution models of the console program: ``ba.RegularSolution()``
 (the sample parameter set) and ``ba.map_many`` for many of them at once.
 """
 
-from ._errors import DatabaseError, EngineError
+from ._errors import DatabaseError, DatabaseWarning, EngineError
 from ._database import Database
 from ._regular import RegularSolution
 from ._results import Diagram, Equilibrium, GX, Invariant, Scheil, Step, Tangent
 from ._many import ItemError, map_many
 
 __all__ = [
-    "Database", "DatabaseError", "Diagram", "EngineError", "Equilibrium", "GX", "Invariant",
+    "Database", "DatabaseError", "DatabaseWarning", "Diagram", "EngineError", "Equilibrium", "GX", "Invariant",
     "ItemError", "RegularSolution", "Scheil", "Step", "Tangent", "map_many",
 ]

@@ -1,9 +1,10 @@
 """Thermodynamic databases (TDB files)."""
 
 import os
+import warnings
 
 from . import _engine
-from ._errors import database_call
+from ._errors import DatabaseWarning, database_call
 from ._results import Diagram, Equilibrium, GX, Scheil, Step
 
 
@@ -59,7 +60,10 @@ class Database:
         chosen = tuple(phases) if phases is not None else ()
         key = (a.upper(), b.upper(), tuple(p.upper() for p in chosen))
         if key not in self._systems:
-            self._systems[key] = database_call(_engine.System, self._text, a, b, list(chosen))
+            system = database_call(_engine.System, self._text, a, b, list(chosen))
+            for warning in system.warnings:
+                warnings.warn(warning, DatabaseWarning, stacklevel=3)
+            self._systems[key] = system
         return self._systems[key]
 
     def diagram(self, components, T=(300.0, 1800.0, 1.0), phases=None, threads=0):

@@ -28,3 +28,9 @@ def database_call(function, *args):
         raise
     except EngineError as error:
         raise DatabaseError(str(error)) from None
+
+
+class DatabaseWarning(UserWarning):
+    """What the reader assumed where a database strays from the usual form
+    (a command the end of the file ends, a parameter of an undeclared phase
+    skipped ...): "FILE:LINE: what", as the diagram program warns."""

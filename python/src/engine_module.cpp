@@ -457,6 +457,7 @@ class System {
       }
       refuse(error);
     }
+    warnings_ = system.warnings;
     names_.element_a = system.element_a;
     names_.element_b = system.element_b;
     names_.source = db->shown;
@@ -482,6 +483,9 @@ class System {
     return out;
   }
   std::pair<std::string, std::string> elements() const { return {names_.element_a, names_.element_b}; }
+  // What the reader assumed where the file strays from the usual form,
+  // "FILE:LINE: what" each (the diagram program's warning lines).
+  const std::vector<std::string>& warnings() const { return warnings_; }
 
   // The lowest temperature every phase is defined at.
   double lowest_temperature() const {
@@ -695,6 +699,7 @@ class System {
   }
 
   std::shared_ptr<DatabaseText> db_;
+  std::vector<std::string> warnings_;
   std::unique_ptr<hullmap::CalphadModel> model_;
   diagram::SystemNames names_;
 };
@@ -718,6 +723,7 @@ PYBIND11_MODULE(_engine, m) {
       .def_property_readonly("liquids", &System::liquids)
       .def_property_readonly("compounds", &System::compounds)
       .def_property_readonly("elements", &System::elements)
+      .def_property_readonly("warnings", &System::warnings)
       .def_property_readonly("highest_temperature", &System::highest_temperature)
       .def_property_readonly("lowest_temperature", &System::lowest_temperature)
       .def("diagram", &System::diagram)

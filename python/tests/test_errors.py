@@ -9,7 +9,8 @@ from conftest import TDB
 MALFORMED = [
     # (text, line, the reason's start)
     ("ELEMENT PB FCC_A1 207.2 0 0 !\nPHASE LIQUID % 1 one !\n", 2, "PHASE LIQUID"),
-    ("ELEMENT PB FCC_A1 207.2 0 0 !\nELEMENT SN BCT_A5 118.71 0 0 !\nFUNCTION F 298.15 +1; 600 N\n", 3, ""),
+    ("ELEMENT PB FCC_A1 207.2 0 0 !\nELEMENT SN BCT_A5 118.71 0 0 !\nFUNCTION F 298.15 +1; 600 N\n"
+     "FUNCTION G 298.15 +2; 600 N !\n", 4, "FUNCTION starts inside FUNCTION F (line 3): '!' missing"),
     ("ELEMENT PB FCC_A1 207.2 0 0 !\n\n\nFROBNICATE X !\n", 4, ""),
 ]
 
@@ -64,3 +65,18 @@ def test_database_contents_and_pickling():
     assert "LIQUID" in db.phases and "NI3_ORDERED" in db.phases
     again = pickle.loads(pickle.dumps(db))
     assert again.path == db.path and again.phases == db.phases
+
+
+def test_a_slip_is_read_with_the_programs_warning(run_diagram, fixture_copy, tmp_path):
+    # The last command ended by the end of the file instead of '!'.
+    path = fixture_copy("pb_sn.tdb")
+    text = path.read_text().rstrip()
+    assert text.endswith("!")
+    path.write_text(text[:-1] + "\n")
+    status, _, err = run_diagram("--tdb", path.name, "--components", "PB,SN", "--from", 400, "--to", 500)
+    assert status == 0
+    program_warnings = [line[len("binary-alloy-diagram: warning: "):] for line in err.splitlines()]
+    assert program_warnings
+    with pytest.warns(ba.DatabaseWarning) as caught:
+        ba.Database(path).diagram(("PB", "SN"), T=(400, 500, 1))
+    assert [str(w.message).replace(str(path), path.name) for w in caught] == program_warnings

@@ -64,15 +64,18 @@ def diagram(layout, ax=None):
     if layout["critical_points"]:
         xs, ts = zip(*layout["critical_points"])
         ax.plot(xs, ts, "o", color="black", markersize=5, zorder=4)
+    align = {-1: "left", 0: "center", 1: "right"}
     for text in layout["texts"]:
         size = text["font"] * _POINTS_PER_PIXEL
-        ax.text(text["x"], text["t"], text["text"], ha="center", va="center", fontsize=size,
-                rotation=90 if text["vertical"] else 0, zorder=5)
-        if text["arrow"]:
-            fx, ft = text["arrow_from"]
-            ax.annotate("", xy=(text["arrow_x"], text["arrow_t"]), xytext=(fx, ft), zorder=5,
-                        arrowprops=dict(arrowstyle="-|>", color="#333333", linewidth=0.8,
-                                        shrinkA=0, shrinkB=0))
+        ax.text(text["x"], text["t"], text["text"], va="center", fontsize=size, zorder=5,
+                ha="center" if text["vertical"] else align[text["align"]],
+                rotation=90 if text["vertical"] else 0)
+        if text["leader"]:
+            (fx, ft), (tx, tt) = text["leader_from"], text["leader_to"]
+            ax.plot([fx, tx], [ft, tt], color="#333333", linewidth=0.7, zorder=5)
+    if layout["key"]:
+        ax.text(0.0, -0.13, "    ".join(f"{number} {name}" for number, name in layout["key"]),
+                transform=ax.transAxes, fontsize=12 * _POINTS_PER_PIXEL, va="top")
     f = layout["frame"]
     ax.set_xlim(0, 1)
     ax.set_ylim(f["t_low"], f["t_high"])

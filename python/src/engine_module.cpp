@@ -177,7 +177,7 @@ py::array_t<double> line_array(const diagram::PlaneLine& line) {
 py::dict diagram_layout(const py::dict& picture, bool celsius) {
   const diagram::DiagramData data = picture_data_from(picture);
   if (data.rows.empty()) refuse("the diagram has no temperatures to draw");
-  const diagram::DiagramPicture p = diagram::draw_diagram(data, {tools::PictureFormat::svg, celsius});
+  const diagram::DiagramPicture p = diagram::draw_diagram(data, {tools::PictureFormat::svg, celsius, tools::Page{}});
   const diagram::FieldGeometry& g = p.geometry;
   py::list fields;
   for (std::size_t i = 0; i < g.fields.size(); ++i) {
@@ -210,13 +210,14 @@ py::dict diagram_layout(const py::dict& picture, bool celsius) {
     text["x"] = t.x;
     text["t"] = t.t;
     text["vertical"] = t.vertical;
-    text["arrow"] = t.arrow;
-    text["arrow_x"] = t.arrow_x;
-    text["arrow_t"] = t.arrow_t;
-    const diagram::PlanePoint from = diagram::arrow_start(t, p.frame);
-    text["arrow_from"] = py::make_tuple(from.x, from.t);
+    text["align"] = t.align;
+    text["leader"] = t.leader;
+    text["leader_from"] = py::make_tuple(t.leader_x, t.leader_t);
+    text["leader_to"] = py::make_tuple(t.target_x, t.target_t);
     texts.append(text);
   }
+  py::list key;
+  for (const diagram::KeyEntry& k : p.key) key.append(py::make_tuple(k.number, k.text));
   py::dict frame;
   frame["left"] = p.frame.left;
   frame["right"] = p.frame.right;
@@ -231,6 +232,7 @@ py::dict diagram_layout(const py::dict& picture, bool celsius) {
   out["critical_points"] = critical;
   out["compounds"] = compounds;
   out["texts"] = texts;
+  out["key"] = key;
   out["frame"] = frame;
   out["coarse"] = p.coarse;
   out["lowest"] = g.lowest;
@@ -238,7 +240,7 @@ py::dict diagram_layout(const py::dict& picture, bool celsius) {
   out["title"] = data.title;
   out["x_label"] = data.x_label;
   out["celsius"] = celsius;
-  out["page"] = py::make_tuple(900, 650);
+  out["page"] = py::make_tuple(tools::Page{}.width, tools::Page{}.height);
   return out;
 }
 
@@ -512,7 +514,7 @@ class System {
     if (!d.error.empty()) refuse(db_->shown + ": " + d.error);
     diagram::DiagramData data = diagram::database_data(*model_, d, range);
     data.title = {diagram::database_title(names_, db_->path), diagram::range_title(range)};
-    data.x_label = diagram::mole_fraction_label(names_);
+    data.x_label = diagram::composition_label(names_, false);
     const auto& info = model_->phases();
     py::dict out;
     py::list events;

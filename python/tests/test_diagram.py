@@ -117,7 +117,7 @@ def test_plot_shows_the_fields_and_names_of_the_programs_picture(run_diagram, fi
     d = ba.Database(path).diagram(("AL", "ZN"), T=(300, 950, 1))
     layout = d.layout(celsius)
     ax = d.plot(celsius=celsius)
-    shown = {t.get_text() for t in ax.texts} - {""}  # the arrows are texts without words
+    shown = {t.get_text() for t in ax.texts}
     placed = {t["text"] for t in layout["texts"]}
     assert shown == placed
     # Every name the program writes in its picture, and nothing else.
@@ -129,7 +129,7 @@ def test_plot_shows_the_fields_and_names_of_the_programs_picture(run_diagram, fi
     patches = [p for p in ax.patches if isinstance(p, Polygon)]
     assert len(patches) == sum(len(f["polygons"]) for f in layout["fields"])
     assert ax.get_title() == "\n".join(layout["title"])
-    assert ax.get_xlabel() == "Mole fraction of ZN"
+    assert ax.get_xlabel() == layout["x_label"] == "x(Zn), mole fraction"
     plt.close("all")
 
 

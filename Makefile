@@ -32,7 +32,7 @@ ifeq ($(shell test -t 0 && echo terminal),terminal)
 .IGNORE: run
 endif
 
-.PHONY: all build program run test plot sanitize fuzz bench bench-solver bench-sweep bench-yardstick bench-diagram bench-tdb bench-diagram-tdb bench-sublattices install package clean
+.PHONY: all build program run test python plot sanitize fuzz bench bench-solver bench-sweep bench-yardstick bench-diagram bench-tdb bench-diagram-tdb bench-sublattices install package clean
 
 all: build
 
@@ -55,9 +55,25 @@ build:
 
 test:
 	scripts/setup.sh test
-	$(call configure,$(BUILD),$(RELEASE) -DBINARY_ALLOY_TESTS=ON)
+	$(call configure,$(BUILD),$(RELEASE) -DBINARY_ALLOY_TESTS=ON -DBINARY_ALLOY_PYTHON=ON $(PYTHON_CMAKE))
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
+
+# The Python module binary_alloy, for Debian's Python: $(BUILD)/python
+# holds the package (PYTHONPATH=$(BUILD)/python /usr/bin/python3).
+PYTHON       ?= /usr/bin/python3
+PYTHON_CMAKE  = -DPython3_EXECUTABLE=$(PYTHON)
+python:
+	scripts/setup.sh python
+	$(call configure,$(BUILD),$(RELEASE) -DBINARY_ALLOY_PYTHON=ON $(PYTHON_CMAKE))
+	cmake --build $(BUILD) -j $(JOBS) --target binary_alloy_python
+
+# map_many on 1000 regular-solution diagrams: serial, process pool, dask
+# LocalCluster (docs/python.md has the figures).
+.PHONY: bench-python
+bench-python: python
+	scripts/setup.sh bench-python
+	PYTHONPATH=$(BUILD)/python $(PYTHON) python/bench/map_many_bench.py
 
 # Renders the tables of the working folder as SVG pictures.
 plot:
@@ -119,10 +135,14 @@ bench-build:
 	$(call configure,$(BUILD),$(RELEASE) -DBINARY_ALLOY_BENCH=ON)
 	cmake --build $(BUILD) -j $(JOBS) --target solver_bench tdb_bench sweep_passes yardstick alternate binary-alloy binary-alloy-diagram
 
-# Installs the programs, their manual pages and the example parameter file
-# under PREFIX (default /usr/local).
+# Installs the programs, their manual pages, the example parameter file and
+# the Python module under PREFIX (default /usr/local; the module in the
+# dist-packages Debian's Python reads there).
 PREFIX ?= /usr/local
-install: build
+install:
+	scripts/setup.sh tools python
+	$(call configure,$(BUILD),$(RELEASE) -DBINARY_ALLOY_PYTHON=ON $(PYTHON_CMAKE) -DCMAKE_INSTALL_PREFIX=$(PREFIX))
+	cmake --build $(BUILD) -j $(JOBS)
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # A Debian package of the three programs, in the build folder.

@@ -6,11 +6,15 @@
 #
 #   program   a C++ compiler, CMake and make: enough for `make run`
 #   tools     + CLI11 (binary-alloy-diagram) and gnuplot (the pictures)
-#   test      + GoogleTest
+#   python    program + pybind11, NumPy and the headers of Debian's Python 3:
+#             the Python module (`make python`)
+#   test      tools + python + GoogleTest, and what the module's tests use:
+#             pytest, matplotlib, pandas, dask.distributed
 #   plot      program + gnuplot
 #   sanitize  test + clang and its sanitizer runtime, Google Benchmark
 #   fuzz      program + clang and libFuzzer
 #   bench     tools + Google Benchmark and hyperfine
+#   bench-python  python + dask.distributed: the benchmark of map_many
 set -eu
 
 need=""
@@ -25,7 +29,20 @@ program() {
   want_command make make
 }
 tools() { program; want_package libcli11-dev; want_command gnuplot gnuplot-nox; }
-test_group() { tools; want_package libgtest-dev; }
+# Debian's python3 (/usr/bin/python3), whatever python3 comes first on PATH.
+python_group() {
+  program
+  want_package python3-dev
+  want_package pybind11-dev
+  want_package python3-pybind11
+  want_package python3-numpy
+}
+test_group() {
+  tools
+  python_group
+  want_package libgtest-dev
+  for p in python3-pytest python3-matplotlib python3-pandas python3-distributed; do want_package $p; done
+}
 
 # clang's runtime (libFuzzer, the sanitizers) comes in a package named after
 # the version of clang: libclang-rt-14-dev for clang 14.
@@ -39,16 +56,18 @@ clang_group() {
 }
 
 wants_clang=no
-[ $# -gt 0 ] || { echo "usage: scripts/setup.sh program|tools|test|plot|sanitize|fuzz|bench..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: scripts/setup.sh program|tools|python|test|plot|sanitize|fuzz|bench|bench-python..." >&2; exit 2; }
 for group in "$@"; do
   case $group in
     program) program ;;
     tools) tools ;;
+    python) python_group ;;
     test) test_group ;;
     plot) program; want_command gnuplot gnuplot-nox ;;
     sanitize) test_group; clang_group; want_package libbenchmark-dev ;;
     fuzz) program; clang_group ;;
     bench) tools; want_package libbenchmark-dev; want_command hyperfine hyperfine ;;
+    bench-python) python_group; want_package python3-distributed ;;
     *) echo "scripts/setup.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done

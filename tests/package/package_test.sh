@@ -25,6 +25,19 @@ for program in binary-alloy binary-alloy-plot binary-alloy-diagram; do
     [ ! -s "$scratch/man.err" ] || fail "$program.1: $(head -1 "$scratch/man.err")"
   fi
 done
+# The Python module, when the build has it: installed beside the programs
+# and working from there with Debian's Python.
+if [ -d "$build/python/binary_alloy" ]; then
+  init=$(find "$scratch/usr/lib" -path '*-packages/binary_alloy/__init__.py' | head -1)
+  [ -n "$init" ] || fail "the Python module is not installed"
+  site=$(dirname "$(dirname "$init")")
+  PYTHONPATH="$site" /usr/bin/python3 -c '
+import binary_alloy
+assert binary_alloy.__file__.startswith("'"$site"'")
+assert round(binary_alloy.RegularSolution().tangent(1000).x1, 6) == 0.426809
+' || fail "the installed Python module does not work"
+fi
+
 # The installed program computes with the installed example file.
 mkdir "$scratch/run"
 cp "$scratch/usr/share/doc/binary-alloy/Input_Values.txt" "$scratch/run/"

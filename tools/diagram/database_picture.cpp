@@ -17,12 +17,16 @@ namespace {
 const char* const CURVE_COLOURS[] = {"#1f5fa8", "#c0392b", "#2e8b57", "#d2691e", "#7b3fa0",
                                      "#008b8b", "#b8860b", "#e75480", "#556b2f", "#4682b4"};
 
-std::string file_name(const std::string& path) {
+std::string file_name(const std::string& path) { return database_file_name(path); }
+
+}  // namespace
+
+const char* curve_colour(std::size_t i) { return CURVE_COLOURS[i % std::size(CURVE_COLOURS)]; }
+
+std::string database_file_name(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
   return platform::quote_file_name(name.empty() ? path : name);
 }
-
-}  // namespace
 
 std::string composition_label(const SystemNames& names, bool weight_percent) {
   const std::string b = element_symbol(names.element_b);
@@ -190,7 +194,7 @@ std::string gx_picture_script(const hullmap::BinaryModel& model, const hullmap::
   std::size_t solutions = 0;
   for (std::size_t p = 0; p < info.size(); ++p) {
     if (info[p].compound) continue;
-    colour[p] = CURVE_COLOURS[solutions++ % std::size(CURVE_COLOURS)];
+    colour[p] = curve_colour(solutions++);
     add_plot("$curves using 1:" + std::to_string(column++) + " with lines lw 2 lc rgb '" + colour[p] +
              "' title " + tools::gnuplot_string(name(p)) + " noenhanced");
   }

@@ -3,6 +3,7 @@
 // names, and its G-X picture at one temperature.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,14 @@ namespace alloy::diagram {
 
 // The composition axis: "x(Sn), mole fraction", or "w(Sn), weight percent".
 std::string composition_label(const SystemNames& names, bool weight_percent);
+
+// The colour of the i-th curve of a picture ("#1f5fa8"), the same for the
+// i-th phase in every picture of a system.
+const char* curve_colour(std::size_t i);
+
+// The database's file name without its folder, on one line whatever it
+// holds.
+std::string database_file_name(const std::string& path);
 
 // "Pb–Sn phase diagram from pb_sn.tdb": the elements and the database's
 // file name (without its folder, on one line whatever it holds).

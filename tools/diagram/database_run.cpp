@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "calphad/binary_system.hpp"
 #include "database_picture.hpp"
@@ -18,6 +19,7 @@
 #include "platform/file_names.hpp"
 #include "program_output.hpp"
 #include "replacement_file.hpp"
+#include "solidification_text.hpp"
 #include "tdb/reader.hpp"
 #include "text_file.hpp"
 
@@ -71,6 +73,13 @@ bool split_phases(const std::string& text, std::vector<std::string>& names, std:
   return true;
 }
 
+const char* default_table_file(const DatabaseRun& run) {
+  if (run.gx) return GX_TABLE_FILE;
+  if (run.step_run) return STEP_TABLE_FILE;
+  if (run.scheil) return SCHEIL_TABLE_FILE;
+  return DATABASE_TABLE_FILE;
+}
+
 int run_database(const DatabaseRun& run, const char* program) {
   using platform::quote_file_name;
   auto fail = [&](const std::string& message, int status = 1) {
@@ -95,6 +104,12 @@ int run_database(const DatabaseRun& run, const char* program) {
   } else {
     const RangeFault fault = make_temperature_range(run.from, run.to, run.step, range);
     if (fault != RangeFault::none) return fail(temperature_range_message(fault, run.from, run.to, run.step));
+  }
+  for (const auto& [asked, x, option] : {std::tuple{run.step_run, run.step_at, "--step-at"},
+                                         std::tuple{run.scheil, run.scheil_at, "--scheil"}}) {
+    if (asked && !(x > 0.0 && x < 1.0)) {
+      return fail(std::string(option) + ": " + shortest_text(x) + ": give X(B) between 0 and 1", 2);
+    }
   }
 
   const std::string shown = quote_file_name(run.tdb_path);
@@ -126,9 +141,9 @@ int run_database(const DatabaseRun& run, const char* program) {
     return fail(shown + ": " + error + " (" + option + ")");
   }
 
-  const std::string out_path =
-      !run.out_path.empty() ? run.out_path : (run.gx ? GX_TABLE_FILE : DATABASE_TABLE_FILE);
+  const std::string out_path = !run.out_path.empty() ? run.out_path : default_table_file(run);
   std::function<bool(const TableSink&)> write_table;
+  std::string table;  // a table made whole (a property diagram or a Scheil path is short)
   std::string summary;
   std::function<std::string(tools::PictureFormat)> script_of;
   std::unique_ptr<hullmap::PhasesAtTemperature> at;
@@ -136,7 +151,32 @@ int run_database(const DatabaseRun& run, const char* program) {
   hullmap::PhaseDiagram diagram;
   DiagramData data;
   const bool pictures = run.pictures != nullptr && pictures_asked(*run.pictures);
-  if (run.gx) {
+  solidification::PropertyDiagram step;
+  solidification::ScheilPath scheil;
+  const unsigned threads = range.count >= 256 ? std::clamp(std::thread::hardware_concurrency(), 1u, 8u) : 1u;
+  if (run.step_run) {
+    step = solidification::property_diagram(model, run.step_at, range, threads);
+    if (!step.error.empty()) return fail(shown + ": " + step.error);
+    table = format_step_table(model, step);
+    write_table = [&](const TableSink& sink) { return sink(table); };
+    summary = format_step_summary(model, step, range, names, quote_file_name(out_path));
+    script_of = [&](tools::PictureFormat format) {
+      return step_picture_script(model, step, names, run.tdb_path, format);
+    };
+  } else if (run.scheil) {
+    scheil = solidification::scheil_path(model, run.scheil_at, range.at(range.count - 1), range.step, range.from);
+    if (!scheil.error.empty()) return fail(shown + ": --scheil: " + scheil.error);
+    table = format_scheil_table(model, scheil);
+    write_table = [&](const TableSink& sink) { return sink(table); };
+    summary = format_scheil_summary(model, scheil, range.step, names, quote_file_name(out_path));
+    if (run.pictures != nullptr && pictures_asked(*run.pictures)) {
+      step = solidification::property_diagram(model, run.scheil_at, range, threads);
+      if (!step.error.empty()) return fail(shown + ": " + step.error);
+    }
+    script_of = [&](tools::PictureFormat format) {
+      return scheil_picture_script(model, scheil, &step, names, run.tdb_path, format);
+    };
+  } else if (run.gx) {
     map = hullmap::map_temperature(model, run.gx_at);
     if (!map.error.empty()) return fail(shown + ": " + map.error);
     at = model.at_temperature(run.gx_at);
@@ -156,8 +196,6 @@ int run_database(const DatabaseRun& run, const char* program) {
       };
     }
   } else {
-    const unsigned threads =
-        range.count >= 256 ? std::clamp(std::thread::hardware_concurrency(), 1u, 8u) : 1u;
     diagram = hullmap::map_phase_diagram(model, range, threads);
     if (!diagram.error.empty()) return fail(shown + ": " + diagram.error);
     write_table = [&](const TableSink& sink) { return write_database_table(model, diagram, sink); };

@@ -21,10 +21,17 @@ struct DatabaseRun {
   const PictureOptions* pictures = nullptr;  // the pictures asked for, if any
   bool gx = false;       // the G-X table at gx_at instead of the diagram
   double gx_at = 0.0;
+  bool step_run = false;  // the property diagram of the alloy X(B) = step_at
+  double step_at = 0.0;
+  bool scheil = false;    // the Scheil path of the alloy X(B) = scheil_at, from --to down
+  double scheil_at = 0.0;
 };
 
 inline constexpr const char* DATABASE_TABLE_FILE = "PhaseDiagram.txt";
 inline constexpr const char* GX_TABLE_FILE = "GX.txt";
+
+// The table's name when --out is not given, for the run's kind.
+const char* default_table_file(const DatabaseRun& run);
 
 // Runs it, with every message as one line on standard error through
 // tools::report; returns the exit status (2 for a malformed option value, 1

@@ -122,6 +122,25 @@ int main(int argc, char** argv) {
           ->excludes(from_option)
           ->excludes(to_option)
           ->excludes(step_option);
+  double step_at = 0.0;
+  double scheil_at = 0.0;
+  CLI::Option* step_at_option =
+      app.add_option("--step-at", step_at,
+                     "with --tdb: instead of the diagram, the property diagram of the alloy of this "
+                     "X(B): every phase's amount and composition from --from to --to (to --out, "
+                     "default Step.txt)")
+          ->type_name("X")
+          ->needs(tdb_option)
+          ->excludes(gx_option);
+  CLI::Option* scheil_option =
+      app.add_option("--scheil", scheil_at,
+                     "with --tdb: instead of the diagram, the Scheil-Gulliver solidification of the "
+                     "alloy of this X(B), from --to (all liquid) down by --step to --from at the "
+                     "lowest (to --out, default Scheil.txt)")
+          ->type_name("X")
+          ->needs(tdb_option)
+          ->excludes(gx_option)
+          ->excludes(step_at_option);
 
   app.footer(
       "The table has a header and, for each temperature, one row per two-phase field from\n"
@@ -148,7 +167,14 @@ int main(int argc, char** argv) {
   }
 
   const bool gx = gx_option->count() > 0;
-  if (gx && out_option->count() == 0) out_path = GX_TABLE_FILE;
+  DatabaseRun run;
+  run.gx = gx;
+  run.gx_at = gx_at;
+  run.step_run = step_at_option->count() > 0;
+  run.step_at = step_at;
+  run.scheil = scheil_option->count() > 0;
+  run.scheil_at = scheil_at;
+  if (out_option->count() == 0) out_path = default_table_file(run);
   std::vector<InputFile> inputs;
   if (params_option->count() > 0) inputs.push_back({"--params", params_path});
   if (tdb_option->count() > 0) inputs.push_back({"--tdb", tdb_path});
@@ -158,7 +184,6 @@ int main(int argc, char** argv) {
   }
 
   if (tdb_option->count() > 0) {
-    DatabaseRun run;
     run.tdb_path = tdb_path;
     run.components = components;
     run.phases = phase_list;
@@ -168,8 +193,6 @@ int main(int argc, char** argv) {
     run.step = step;
     run.out_path = out_path;
     run.pictures = &pictures;
-    run.gx = gx;
-    run.gx_at = gx_at;
     return run_database(run, PROGRAM);
   }
 

@@ -169,6 +169,14 @@ TEST_F(DatabaseProgram, RefusalsNameTheOptionOrFileAndLeaveNoTable) {
            {with({"--gx-at", "0"}), 1, "--gx-at: 0 K: give a temperature of at least 0.001 K and at most 1e+12 K"},
            {with({"--step", "0"}), 1, "--step: 0 K: the step must be above 0 K"},
            {with({"--gx-at", "500", "--to", "600"}), 2, "--to excludes --gx-at (see --help)"},
+           {with({"--step-at", "1.5"}), 2, "--step-at: 1.5: give X(B) between 0 and 1"},
+           {with({"--scheil", "0.3", "--step-at", "0.3"}), 2, "--step-at excludes --scheil (see --help)"},
+           {with({"--scheil", "0.3", "--gx-at", "500"}), 2, "--gx-at excludes --scheil (see --help)"},
+           {with({"--scheil", "0.3", "--from", "300", "--to", "500"}), 1,
+            "pb_sn.tdb: --scheil: at 500 K the alloy is not all liquid: start above its liquidus"},
+           {with({"--scheil", "0.3", "--phases", "FCC_A1,BCT_A5", "--from", "300", "--to", "700"}), 1,
+            "pb_sn.tdb: --scheil: no phase of the system is a liquid: there is nothing to solidify"},
+           {{"--step-at", "0.3"}, 2, "--step-at requires --tdb (see --help)"},
            {{"--components", "PB,SN"}, 2, "--components requires --tdb (see --help)"},
            {{"--tdb", "pb_sn.tdb"}, 2, "--tdb requires --components (see --help)"},
            {{"--tdb", "broken.tdb", "--components", "PB,SN"}, 1,
@@ -191,6 +199,8 @@ TEST_F(DatabaseProgram, RefusalsNameTheOptionOrFileAndLeaveNoTable) {
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
     EXPECT_FALSE(exists("PhaseDiagram.txt"));
     EXPECT_FALSE(exists("GX.txt"));
+    EXPECT_FALSE(exists("Step.txt"));
+    EXPECT_FALSE(exists("Scheil.txt"));
   }
   // A slip the field's readers accept (the end of the file ends the last
   // command) is one warning line, and the run goes on.
@@ -207,6 +217,38 @@ TEST_F(DatabaseProgram, RefusalsNameTheOptionOrFileAndLeaveNoTable) {
   const Outcome both = run(with({"--params", "Input_Values.txt"}));
   EXPECT_EQ(both.status, 2);
   EXPECT_NE(both.err.find("excludes"), std::string::npos) << both.err;
+}
+
+// The property diagram's and the Scheil path's pictures: every phase's
+// curve, the changes and the end with their temperatures.  (Their tables are
+// compared with the Python module's, computed apart from this program, in
+// python/tests.)
+TEST_F(DatabaseProgram, PicturesOfOneAlloy) {
+  if (!test_support::gnuplot_installed()) GTEST_SKIP() << "no gnuplot";
+  copy_fixture("pb_sn.tdb");
+  const std::vector<std::string> base{"--tdb", "pb_sn.tdb", "--components", "PB,SN", "--from", "300",
+                                      "--to", "700", "--step", "1"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> a = base;
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  };
+  const Outcome step = run(with({"--step-at", "0.3", "--svg", "step.svg"}));
+  ASSERT_EQ(step.status, 0) << step.err;
+  EXPECT_NE(step.out.find("Picture in step.svg"), std::string::npos);
+  const std::string svg = read_file(path("step.svg"));
+  for (const char* text : {"LIQUID", "FCC_A1", "BCT_A5", "456.14 K eutectic", "545.11 K",
+                           "Phase amounts of PB-SN at X(SN) = 0.3, from pb_sn.tdb"}) {
+    EXPECT_NE(svg.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(lines_of(read_file(path("Step.txt"))).size(), 402u);
+  const Outcome scheil = run(with({"--scheil", "0.3", "--plot", "scheil.svg"}));
+  ASSERT_EQ(scheil.status, 0) << scheil.err;
+  const std::string picture = read_file(path("scheil.svg"));
+  for (const char* text : {"Scheil-Gulliver", "equilibrium (lever rule)", "456.14 K eutectic",
+                           "liquidus 545.11 K"}) {
+    EXPECT_NE(picture.find(text), std::string::npos) << text;
+  }
 }
 
 TEST_F(DatabaseProgram, PicturesOfTheDiagramAndOfTheCurves) {

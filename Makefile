@@ -150,7 +150,7 @@ PORT            ?= 8080
 # Debian's emcc finds its JavaScript helpers (acorn) there.
 EMSDK_ENV       := NODE_PATH=/usr/share/nodejs
 
-.PHONY: web web-setup web-serve web-test web-screenshots
+.PHONY: web web-setup web-serve web-test web-screenshots bench-web
 
 web-setup:
 	scripts/setup-web.sh
@@ -170,6 +170,10 @@ web-test: web
 	$(call configure,$(BUILD),$(RELEASE))
 	cmake --build $(BUILD) -j $(JOBS) --target binary-alloy binary-alloy-diagram
 	cd web && BINARY_ALLOY_BUILD=$(abspath $(BUILD)) WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/
+
+# The page's time from a change to the redrawn page, in headless Chromium.
+bench-web: web
+	cd web && WEB_BUILD=$(abspath $(WEB_BUILD)) node bench.mjs
 
 # The README's pictures of the page (docs/web-*.png).
 web-screenshots: web

@@ -3,6 +3,11 @@
 // All numbers come from the engine (WebAssembly): the number reader, the
 // parameter file reader, the model, the Newton solver, the mapper, the
 // formatter and the table writers are the programs' own.
+//
+// The engine runs twice: here, for what is quick and bounded (a number read,
+// the regular solution at one temperature), and in a Web Worker for what may
+// take long (a diagram, a database and its system), which the user can
+// cancel.  Names from a file or a link reach the page as text only.
 'use strict';
 
 const DIAGRAM_TEMPERATURES = 700;
@@ -18,6 +23,9 @@ function keyStep(key) {
 
 const page = {
   engine: null,
+  shown: null,     // the last state drawn in full, with its diagram and system:
+  shownDiagram: null,
+  shownDb: null,
   state: null,
   diagram: null,   // {rows, events, from, to, key}
   db: null,        // the database system shown instead of the parameters' model:
@@ -27,8 +35,112 @@ const page = {
   ready: false,
 };
 window.alloyPage = page;
+// True when the worker has nothing to do (for the tests).
+page.idle = () => jobs.pending.size === 0;
 
 function $(id) { return document.getElementById(id); }
+
+// --------------------------------------------------------------------------
+// The worker.  Requests wait in the order sent; a request that has taken
+// more than a moment shows the busy bar with its Cancel button, which ends
+// the worker (and so the request) and starts a new one.
+
+const BUSY_AFTER_MS = 300;
+
+const jobs = {
+  worker: null,
+  url: null,
+  next: 1,
+  pending: new Map(),  // id -> {resolve, reject, what, since}
+  timer: 0,
+};
+
+function workerUrl() {
+  if (!jobs.url) {
+    const code = [$('engine-script').textContent, $('engine-module').textContent, $('worker-source').textContent].join('\n');
+    jobs.url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
+  }
+  return jobs.url;
+}
+
+function startWorker() {
+  const worker = new Worker(workerUrl());
+  worker.onmessage = (event) => {
+    const { id, result, error, ms } = event.data;
+    const job = jobs.pending.get(id);
+    if (!job) return;
+    jobs.pending.delete(id);
+    showBusy();
+    if (error !== undefined) job.reject(new Error(error));
+    else job.resolve({ result, ms });
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    failAll(new Error('the engine stopped: ' + (event.message || 'unknown error')));
+  };
+  worker.postMessage({ module: page.module });
+  jobs.worker = worker;
+}
+
+function failAll(reason) {
+  const waiting = [...jobs.pending.values()];
+  jobs.pending.clear();
+  showBusy();
+  for (const job of waiting) job.reject(reason);
+}
+
+// Runs call(...args) in the worker; resolves to {result, ms}.  `what` names
+// the work on the busy bar.
+function compute(what, call, ...args) {
+  const id = jobs.next++;
+  return new Promise((resolve, reject) => {
+    jobs.pending.set(id, { resolve, reject, what, since: performance.now() });
+    jobs.worker.postMessage({ id, call, args });
+    showBusy();
+  });
+}
+
+// The busy bar: shown while the oldest request has run for BUSY_AFTER_MS or
+// more, with the seconds it has taken.
+function showBusy() {
+  clearTimeout(jobs.timer);
+  const oldest = jobs.pending.values().next().value;
+  const bar = $('busy');
+  if (!oldest) { bar.hidden = true; return; }
+  const age = performance.now() - oldest.since;
+  if (age >= BUSY_AFTER_MS) {
+    bar.hidden = false;
+    $('busy-text').textContent = `${oldest.what}\u2026 ${(age / 1000).toFixed(1)} s`;
+  }
+  jobs.timer = setTimeout(showBusy, age >= BUSY_AFTER_MS ? 200 : BUSY_AFTER_MS - age);
+}
+
+class Cancelled extends Error {}
+
+function cancelWork() {
+  jobs.worker.terminate();
+  startWorker();
+  failAll(new Cancelled('cancelled'));
+  // The page goes back to what it last drew in full, the system included: a
+  // database whose diagram never came is dropped.
+  if (page.db !== page.shownDb) {
+    page.db = page.shownDb;
+    setDatabaseMode(page.db !== null);
+    $('db-status').textContent = page.db ? `${page.db.elementA}\u2013${page.db.elementB} from ${page.db.file}.` : 'The regular solution stays.';
+  }
+  // The new worker holds no database: the one shown is read into it again.
+  if (page.db) {
+    const s = page.shown || page.state;
+    compute(`Reading ${page.db.file} again`, 'loadDatabase', page.db.file, page.db.bytes, page.db.elementA, page.db.elementB,
+      page.db.phaseText, Math.min(s.from, s.T), Math.max(s.to, s.T)).catch(() => {});
+  }
+  if (page.shown) {
+    page.state = copyState(page.shown);
+    fillFields(page.state);
+    page.diagram = page.shownDiagram;
+  }
+  $('busy-note').textContent = 'Cancelled: the page shows the last values it finished.';
+}
 
 // Fixed decimals by the programs' formatter; a dash for anything not finite.
 function fixed(v, decimals) {
@@ -69,11 +181,8 @@ function readField(base, key, text) {
     if (!(v <= 1e12)) return { error: 'the mapper takes temperatures up to 1e12 K' };
     if (!(v > next.from)) return { error: `must be above the lower end, ${kelvin(next.from)} K` };
   }
-  if (page.db && (key === 'T' || key === 'from' || key === 'to')) {
-    // A database's functions are defined over a range of temperatures.
-    const why = key === 'T' ? page.engine.databaseRangeError(v, v) : page.engine.databaseRangeError(next.from, next.to);
-    if (why) return { error: why };
-  }
+  // A database's functions are defined over a range of temperatures: the
+  // worker checks that range before it maps (renderDatabase).
   return { state: next };
 }
 
@@ -93,33 +202,86 @@ function diagramKey(s) {
   return s.params.join(',') + '|' + s.from + '|' + s.to;
 }
 
+// Draws the state: the regular solution's panels at once (they are quick),
+// the diagram when the worker has mapped it; a database system's panels all
+// from the worker.
+let renderSerial = 0;
 function render() {
-  if (page.db) { renderDatabase(); return; }
+  const serial = ++renderSerial;
+  if (page.db) { renderDatabase(serial); return; }
   const s = page.state;
   const engine = page.engine;
   const start = performance.now();
-  let engineMs = null;
-  if (!page.diagram || page.diagram.key !== diagramKey(s)) {
-    const t0 = performance.now();
-    const d = engine.mapDiagram(s.params, s.from, s.to, DIAGRAM_TEMPERATURES);
-    engineMs = performance.now() - t0;
-    page.diagram = { rows: parseRows(d.rows), events: d.events, from: s.from, to: s.to, key: diagramKey(s) };
-  }
-
   const here = engine.mapAt(s.params, s.T);
   const newton = engine.newtonAnswer(s.params, s.T);
   const lever = engine.phasesAt(s.params, s.T, s.X);
   drawGX($('gx'), { curves: engine.gxCurves(s.params, s.T), fields: here.fields, newton, X: s.X, label: kelvin(s.T) });
-  page.txFrame = drawTX($('tx'), page.diagram, { T: s.T, X: s.X, parts: lever.phases, label: kelvin(s.T) });
   writeTangents(here);
   writeNewton(newton);
   writePhases(lever);
-  finishRender(s, engineMs, start);
+  const key = diagramKey(s);
+  page.changed = start;
+  if (page.diagram && page.diagram.key === key) {
+    drawDiagram(s, lever);
+    finishRender(s, null, start);
+    return;
+  }
+  requestLatest('diagram', key, 'Mapping the diagram', 'mapDiagram', () => [s.params, s.from, s.to, DIAGRAM_TEMPERATURES], (r) => {
+    page.diagram = { rows: parseRows(r.result.rows), events: r.result.events, from: s.from, to: s.to, key };
+    const now = page.state;
+    if (page.db || (diagramKey(now) !== key && (now.from !== s.from || now.to !== s.to))) return;
+    // A diagram for older values shows until the newer one comes.
+    drawDiagram(now, diagramKey(now) === key ? lever : engine.phasesAt(now.params, now.T, now.X));
+    if (diagramKey(now) === key) finishRender(now, r.ms, page.changed);
+  });
+}
+
+function drawDiagram(s, lever) {
+  page.txFrame = drawTX($('tx'), page.diagram, { T: s.T, X: s.X, parts: lever.phases, label: kelvin(s.T) });
+}
+
+// One request of a lane in the worker at a time: a newer one waits for it
+// and replaces any other that was waiting (one for the same `key` as the
+// request under way is not needed).  args() gives the call's arguments when
+// it is sent; done(answer) is called for each answer, failed(error) for a
+// failure other than Cancel.
+const lanes = new Map();
+function requestLatest(lane, key, what, call, args, done, failed) {
+  let l = lanes.get(lane);
+  if (!l) { l = { busy: false, key: null, queued: null }; lanes.set(lane, l); }
+  if (l.busy) {
+    l.queued = key !== null && key === l.key ? null : [lane, key, what, call, args, done, failed];
+    return;
+  }
+  l.busy = true;
+  l.key = key;
+  const next = () => {
+    l.busy = false;
+    const q = l.queued;
+    l.queued = null;
+    if (q) requestLatest(...q);
+  };
+  compute(what, call, ...args()).then((answer) => {
+    try { done(answer); } finally { next(); }
+  }, (e) => {
+    l.queued = null;
+    l.busy = false;
+    if (e instanceof Cancelled) return;
+    if (failed) failed(e); else $('fatal').textContent = e.message;
+  });
 }
 
 // What both kinds of system do after their panels: the slider and its note,
 // the frame's time when the diagram was mapped again, the URL.
 function finishRender(s, engineMs, start) {
+  page.shown = copyState(s);
+  page.shownDiagram = page.diagram;
+  page.shownDb = page.db;
+  if (!page.ready) {
+    page.ready = true;
+    document.body.dataset.ready = 'true';
+  }
+  $('busy-note').textContent = '';
   const slider = $('t-slider');
   slider.min = String(s.from);
   slider.max = String(s.to);
@@ -145,36 +307,44 @@ function writeTiming(engineMs, totalMs) {
     (recent.length >= 5 ? ` (median of the last ${recent.length}: ${recent[recent.length >> 1].toFixed(1)} ms).` : '.');
 }
 
-// The database system: the same panels from the general mapper.  Every
-// temperature here was checked against the functions' ranges before it
-// entered the state; a failure of the mapper itself is shown beside the
-// database's control.
-function renderDatabase() {
+// The database system: the same panels from the general mapper, all of it
+// in the worker.  A temperature outside the functions' range is refused
+// beside the field that brought it, and the page keeps what it showed.
+function renderDatabase(serial) {
   const s = page.state;
   const db = page.db;
-  const engine = page.engine;
   const start = performance.now();
-  let engineMs = null;
   const key = `database ${db.serial}|${s.from}|${s.to}`;
-  if (!page.diagram || page.diagram.key !== key) {
-    const t0 = performance.now();
-    const d = engine.databaseDiagram(s.from, s.to, DIAGRAM_TEMPERATURES);
-    engineMs = performance.now() - t0;
-    if (!d.ok) { $('e-db').textContent = d.error; return; }
-    page.diagram = {
-      rows: parseRows(d.rows, db.names), events: d.events, from: s.from, to: s.to, key,
-      style: db.style, title: `${db.elementA}\u2013${db.elementB} from ${db.file}`, xlabel: `X(${db.elementB})`,
-    };
-  }
-  const at = engine.databaseAt(s.T);
-  const lever = engine.databasePhasesAt(s.T, s.X);
-  if (!at.ok || !lever.ok) { $('e-db').textContent = at.ok ? lever.error : at.error; return; }
-  drawDatabaseGX($('gx'), { at, style: db.style, X: s.X, label: kelvin(s.T), elements: [db.elementA, db.elementB] });
-  page.txFrame = drawTX($('tx'), page.diagram, { T: s.T, X: s.X, parts: lever.phases, label: kelvin(s.T) });
-  writeDatabaseTangents(at);
-  writeEvents(page.diagram.events);
-  writePhases(lever, (p) => p);
-  finishRender(s, engineMs, start);
+  const view = () => [{
+    from: s.from, to: s.to, T: s.T, X: s.X, count: DIAGRAM_TEMPERATURES, diagram: !page.diagram || page.diagram.key !== key,
+  }];
+  const what = !page.diagram || page.diagram.key !== key ? `Mapping ${db.elementA}\u2013${db.elementB}` : 'Computing';
+  requestLatest('view', null, what, 'databaseView', view, (answer) => {
+    if (page.db !== db) return;
+    const r = answer.result;
+    if (!r.ok) {
+      if (r.range) {
+        for (const { field, error } of r.refused) showError(field, error);
+        if (serial === renderSerial) page.state = copyState(page.shown || s);
+      } else {
+        $('e-db').textContent = r.error;
+      }
+      return;
+    }
+    if (r.diagram) {
+      page.diagram = {
+        rows: parseRows(r.diagram.rows, db.names), events: r.diagram.events, from: s.from, to: s.to, key,
+        style: db.style, title: `${db.elementA}\u2013${db.elementB} from ${db.file}`, xlabel: `X(${db.elementB})`,
+      };
+    }
+    if (!page.diagram || page.diagram.key !== key) return;
+    drawDatabaseGX($('gx'), { at: r.at, style: db.style, X: s.X, label: kelvin(s.T), elements: [db.elementA, db.elementB] });
+    page.txFrame = drawTX($('tx'), page.diagram, { T: s.T, X: s.X, parts: r.lever.phases, label: kelvin(s.T) });
+    writeDatabaseTangents(r.at);
+    writeEvents(page.diagram.events);
+    writePhases(r.lever, (p) => p, s);
+    finishRender(s, r.diagram ? answer.ms : null, start);
+  }, (e) => { $('e-db').textContent = e.message; });
 }
 
 function writeDatabaseTangents(at) {
@@ -228,8 +398,7 @@ function writeNewton(n) {
   box.textContent = text;
 }
 
-function writePhases(lever, word = phaseWord) {
-  const s = page.state;
+function writePhases(lever, word = phaseWord, s = page.state) {
   const head = `At T = ${kelvin(s.T)} K, X(B) = ${fixed(s.X, 3)}: `;
   if (lever.phases.length === 1) {
     $('phases').textContent = head + `one phase, ${word(lever.phases[0].phase)}.`;
@@ -330,43 +499,63 @@ async function onFile(input) {
 // --------------------------------------------------------------------------
 // A database: the file picked, the elements and phases typed beside it.
 
-// The elements a TDB text declares, for the fields' suggestions.
+// The elements a TDB text declares, for the fields' suggestions, in the
+// order declared (one pass, each name looked up in a Set).
 function declaredElements(bytes) {
   const text = new TextDecoder('latin1').decode(bytes);
-  const names = [];
+  const names = new Set();
   for (const m of text.matchAll(/^\s*ELEM[A-Z]*\s+(\S+)/gim)) {
     const name = m[1].toUpperCase();
-    if (name !== '/-' && name !== 'VA' && !names.includes(name)) names.push(name);
+    if (name !== '/-' && name !== 'VA') names.add(name);
   }
-  return names;
+  return [...names];
 }
 
-// Selects the system from the last file picked; on failure the error stands
-// beside the control and the page keeps what it shows.
+// The suggestions of the element fields, as text.
+function suggestElements(names) {
+  $('db-elements').replaceChildren(...names.map((name) => {
+    const option = document.createElement('option');
+    option.value = name;
+    return option;
+  }));
+}
+
+// Selects the system from the last file picked, in the worker; on failure
+// the error stands beside the control and the page keeps what it shows.
 function loadDatabaseSystem() {
   const file = page.dbFile;
   if (!file) return;
-  const engine = page.engine;
   // The diagram's range and the temperature must lie within every function's.
   const s = page.state;
-  const r = engine.loadDatabase(file.name, file.bytes, $('db-a').value, $('db-b').value, $('db-phases').value,
-    Math.min(s.from, s.T), Math.max(s.to, s.T));
-  if (!r.ok) {
-    $('e-db').textContent = r.error + (r.range ? ` (the diagram runs from ${kelvin(s.from)} to ${kelvin(s.to)} K, T = ${kelvin(s.T)} K)` : '');
-    $('db-status').textContent = page.db ? `Still showing ${page.db.elementA}\u2013${page.db.elementB} from ${page.db.file}.`
-      : 'The regular solution stays.';
-    return;
-  }
-  const names = r.phases.map((p) => p.name);
-  page.db = {
-    file: file.name, elementA: r.elementA, elementB: r.elementB, phases: r.phases, names, style: databaseStyle(names), serial: (page.db ? page.db.serial : 0) + 1,
-  };
-  page.diagram = null;
+  const a = $('db-a').value;
+  const b = $('db-b').value;
+  const phaseText = $('db-phases').value;
   $('e-db').textContent = '';
-  $('db-status').textContent = `${r.elementA}\u2013${r.elementB} from ${file.name}: ` +
-    r.phases.map((p) => p.compound ? `${p.name} (X = ${fixed(p.x, 4)})` : p.name).join(', ') + '.';
-  setDatabaseMode(true);
-  render();
+  $('db-status').textContent = `Reading ${file.name}\u2026`;
+  requestLatest('view', null, `Reading ${file.name}`, 'loadDatabase',
+    () => [file.name, file.bytes, a, b, phaseText, Math.min(s.from, s.T), Math.max(s.to, s.T)], (answer) => {
+      const r = answer.result;
+      if (!r.ok) {
+        $('e-db').textContent = r.error + (r.range ? ` (the diagram runs from ${kelvin(s.from)} to ${kelvin(s.to)} K, T = ${kelvin(s.T)} K)` : '');
+        $('db-status').textContent = page.db ? `Still showing ${page.db.elementA}\u2013${page.db.elementB} from ${page.db.file}.`
+          : 'The regular solution stays.';
+        // The worker holds the last good system still; the page's shows.
+        return;
+      }
+      const names = r.phases.map((p) => p.name);
+      page.db = {
+        file: file.name, bytes: file.bytes, elementA: r.elementA, elementB: r.elementB, phaseText, phases: r.phases, names,
+        style: databaseStyle(names), serial: (page.db ? page.db.serial : 0) + 1,
+      };
+      page.diagram = null;
+      $('db-status').textContent = `${r.elementA}\u2013${r.elementB} from ${file.name}: ` +
+        r.phases.map((p) => p.compound ? `${p.name} (X = ${fixed(p.x, 4)})` : p.name).join(', ') + '.';
+      setDatabaseMode(true);
+      render();
+    }, (e) => {
+      $('e-db').textContent = `${file.name}: ${e.message}`;
+      $('db-status').textContent = '';
+    });
 }
 
 async function onDatabaseFile(input) {
@@ -379,7 +568,7 @@ async function onDatabaseFile(input) {
   }
   const bytes = new Uint8Array(await file.arrayBuffer());
   const elements = declaredElements(bytes);
-  $('db-elements').innerHTML = elements.map((e) => `<option value="${e}">`).join('');
+  suggestElements(elements);
   // Two elements: nothing to choose.
   if (elements.length === 2 && !$('db-a').value.trim() && !$('db-b').value.trim()) {
     $('db-a').value = elements[0];
@@ -387,7 +576,8 @@ async function onDatabaseFile(input) {
   }
   page.dbFile = { name: file.name, bytes };
   if (!$('db-a').value.trim() || !$('db-b').value.trim()) {
-    $('e-db').textContent = `${file.name}: choose the two elements (the file declares ${elements.join(', ') || 'none'})`;
+    const list = elements.length > 12 ? `${elements.slice(0, 12).join(', ')} and ${elements.length - 12} more` : elements.join(', ');
+    $('e-db').textContent = `${file.name}: choose the two elements (the file declares ${list || 'none'})`;
     return;
   }
   loadDatabaseSystem();
@@ -469,14 +659,17 @@ function wireDownloads() {
   });
   $('dl-diagram').addEventListener('click', () => {
     status.textContent = '';
-    if (page.db) {
+    const now = s();
+    const table = page.db
       // binary-alloy-diagram --tdb's table of the system shown.
-      const r = page.engine.databaseTable(s().from, s().to, DIAGRAM_TEMPERATURES);
-      if (!r.ok) { status.textContent = r.error; return; }
-      download('PhaseDiagram.txt', r.table, 'text/plain');
-      return;
-    }
-    download('PhaseDiagram.txt', page.engine.diagramTable(s().params, s().from, s().to, DIAGRAM_TEMPERATURES), 'text/plain');
+      ? compute('Writing the table', 'databaseTable', now.from, now.to, DIAGRAM_TEMPERATURES).then(({ result }) => {
+        if (!result.ok) throw new Error(result.error);
+        return result.table;
+      })
+      : compute('Writing the table', 'diagramTable', now.params, now.from, now.to, DIAGRAM_TEMPERATURES).then(({ result }) => result);
+    table.then((text) => download('PhaseDiagram.txt', text, 'text/plain'), (e) => {
+      if (!(e instanceof Cancelled)) status.textContent = e.message;
+    });
   });
   $('dl-gx-svg').addEventListener('click', () => download(`G-X_${kelvin(s().T)}K.svg`, svgFile($('gx')), 'image/svg+xml'));
   $('dl-tx-svg').addEventListener('click', () => download('phase-diagram.svg', svgFile($('tx')), 'image/svg+xml'));
@@ -487,6 +680,8 @@ function wireDownloads() {
 
 function start(engine) {
   page.engine = engine;
+  startWorker();
+  $('cancel').addEventListener('click', cancelWork);
   let s = copyState(DEFAULT_STATE);
   fillFields(s);
   const texts = queryTexts(location.search);
@@ -540,10 +735,11 @@ function start(engine) {
   wireDownloads();
   render();
   writeUrl();
-  page.ready = true;
-  document.body.dataset.ready = 'true';
 }
 
-createAlloyEngine().then(start).catch((e) => {
+engineModule($('engine-script').textContent).then((module) => {
+  page.module = module;
+  return createAlloyEngine(instantiatedFrom(module));
+}).then(start).catch((e) => {
   $('fatal').textContent = 'The engine could not start: ' + (e && e.message ? e.message : String(e));
 });

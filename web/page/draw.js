@@ -1,9 +1,8 @@
 // The two pictures, drawn as plain SVG: the G-X curves with the common
 // tangents, and the T-X phase diagram with its fields labelled.  Colours and
 // fonts are attributes, not style sheet rules, so that a picture serialised
-// as it stands is a complete SVG file.  Each picture is written as markup and
-// handed to the browser at once, which is several times faster than building
-// it element by element.
+// as it stands is a complete SVG file.  Each picture is redrawn layer by
+// layer, and only the layers that changed are built again.
 'use strict';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
@@ -24,27 +23,57 @@ const HEIGHT = 420;
 const MARGIN = { left: 78, right: 18, top: 54, bottom: 50 };
 const GREEK = { alpha: '\u03b1', beta: '\u03b2' };
 
-const XML_SPECIAL = /[&<>"]/;
-function escapeXml(s) {
-  const text = String(s);
-  if (!XML_SPECIAL.test(text)) return text;
-  return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
-}
+// A picture is built as a tree of plain nodes, {name, attrs, text, children},
+// and handed to the browser through the DOM (createElementNS, setAttribute,
+// textContent): names from a database or a link are always text, never
+// markup.  Each node also carries `sig`, a string that tells two nodes apart,
+// so that a layer whose nodes are the same as last time is left alone.
 
-// <name a="1" .../> or <name ...>text</name>; a number attribute that is not
+// <name a="1" ...> with an optional text; a number attribute that is not
 // finite drops the whole element, so no picture ever holds a NaN.
 function tag(name, attrs, text) {
-  let s = '<' + name;
+  const list = [];
+  let sig = name;
   for (const k in attrs) {
     const v = attrs[k];
+    let s;
     if (typeof v === 'number') {
-      if (!Number.isFinite(v)) return '';
-      s += ` ${k}="${Math.round(v * 100) / 100}"`;
+      if (!Number.isFinite(v)) return null;
+      s = String(Math.round(v * 100) / 100);
     } else {
-      s += ` ${k}="${escapeXml(v)}"`;
+      s = String(v);
     }
+    list.push(k, s);
+    sig += '\u0001' + k + '\u0002' + s;
   }
-  return text === undefined ? s + '/>' : s + '>' + escapeXml(text) + `</${name}>`;
+  if (text !== undefined) sig += '\u0003' + text;
+  return { name, attrs: list, text: text === undefined ? undefined : String(text), children: null, sig };
+}
+
+// An element holding others (nested arrays and nulls allowed).
+function group(name, attrs, children) {
+  const node = tag(name, attrs);
+  node.children = flatNodes(children);
+  node.sig += '\u0004' + node.children.map((c) => c.sig).join('\u0005') + '\u0006';
+  return node;
+}
+
+function flatNodes(list) {
+  const out = [];
+  const walk = (x) => {
+    if (Array.isArray(x)) x.forEach(walk);
+    else if (x) out.push(x);
+  };
+  walk(list);
+  return out;
+}
+
+function buildNode(node) {
+  const e = document.createElementNS(SVG_NS, node.name);
+  for (let i = 0; i < node.attrs.length; i += 2) e.setAttribute(node.attrs[i], node.attrs[i + 1]);
+  if (node.text !== undefined) e.textContent = node.text;
+  if (node.children) for (const c of node.children) e.appendChild(buildNode(c));
+  return e;
 }
 
 function label(text, attrs) {
@@ -66,7 +95,7 @@ function fieldLabel(left, right) {
 const REGULAR_STYLE = {
   fieldKind,
   fieldLabel,
-  fieldColour: (kind) => COLOUR[kind],
+  fieldColour: (left, right) => COLOUR[fieldKind(left, right)],
   phaseColour: (phase) => COLOUR[phase],
   regionLabel: (phase) => GREEK[phase],
 };
@@ -81,18 +110,18 @@ function mixColours(a, b) {
 }
 
 // The style of a database system whose phases are named `names`: each phase
-// its own colour, a two-phase field the mixture of its two.
+// its own colour, a two-phase field the mixture of its two.  The names are
+// the database's and may be anything ("__proto__", "A+B"): they are keys of
+// a Map, and a field is always given by its two phases, never by a name.
 function databaseStyle(names) {
-  const colour = {};
-  names.forEach((n, i) => { colour[n] = PALETTE[i % PALETTE.length]; });
+  const colour = new Map();
+  names.forEach((n, i) => { if (!colour.has(n)) colour.set(n, PALETTE[i % PALETTE.length]); });
+  const of = (phase) => colour.get(phase) || COLOUR.axis;
   return {
     fieldKind: (left, right) => left + '+' + right,
     fieldLabel: (left, right) => (left === right ? `${left}\u2032 + ${left}\u2033` : `${left} + ${right}`),
-    fieldColour: (kind) => {
-      const [left, right] = kind.split('+');
-      return left === right ? colour[left] : mixColours(colour[left], colour[right]);
-    },
-    phaseColour: (phase) => colour[phase],
+    fieldColour: (left, right) => (left === right ? of(left) : mixColours(of(left), of(right))),
+    phaseColour: of,
     regionLabel: (phase) => phase,
   };
 }
@@ -165,7 +194,7 @@ function frame(xr, yr, xlabel, ylabel, title, clipId) {
   const sx = (x) => MARGIN.left + ((x - xr[0]) / (xr[1] - xr[0])) * pw;
   const sy = (y) => MARGIN.top + ph - ((y - yr[0]) / (yr[1] - yr[0])) * ph;
   const out = [tag('rect', { x: 0, y: 0, width: WIDTH, height: HEIGHT, fill: 'white' }),
-    `<defs><clipPath id="${clipId}">${tag('rect', { x: MARGIN.left, y: MARGIN.top, width: pw, height: ph })}</clipPath></defs>`];
+    group('defs', {}, [group('clipPath', { id: clipId }, [tag('rect', { x: MARGIN.left, y: MARGIN.top, width: pw, height: ph })])])];
   const grid = [];
   const axes = [];
   const xt = niceTicks(xr[0], xr[1], 10);
@@ -178,19 +207,19 @@ function frame(xr, yr, xlabel, ylabel, title, clipId) {
     grid.push(line(MARGIN.left, sy(v), MARGIN.left + pw, sy(v), {}));
     axes.push(label(tickText(v, yt.step), { x: MARGIN.left - 6, y: sy(v) + 4, 'text-anchor': 'end', 'font-size': 11 }));
   }
-  out.push(`<g stroke="${COLOUR.grid}" stroke-width="1">${grid.join('')}</g>`);
+  out.push(group('g', { stroke: COLOUR.grid, 'stroke-width': 1 }, grid));
   out.push(tag('rect', { x: MARGIN.left, y: MARGIN.top, width: pw, height: ph, fill: 'none', stroke: COLOUR.axis }));
   out.push(...axes);
   out.push(label(xlabel, { x: MARGIN.left + pw / 2, y: HEIGHT - 12, 'text-anchor': 'middle' }));
   out.push(label(ylabel, { x: 16, y: MARGIN.top + ph / 2, 'text-anchor': 'middle', transform: `rotate(-90 16 ${MARGIN.top + ph / 2})` }));
   out.push(label(title, { x: MARGIN.left, y: 20, 'font-size': 14, 'font-weight': 'bold' }));
-  return { sx, sy, pw, ph, xr, yr, head: out.join(''), clipId };
+  return { sx, sy, pw, ph, xr, yr, head: out, clipId };
 }
 
-// The picture as named layers, bottom to top, each given as markup: a layer
-// whose markup is the same as last time is left alone, so that the browser
-// lays out again only what changed (the frame and its text, mostly, stay).
-// Layers named in `clipped` are cut to the plot's area.
+// The picture as named layers, bottom to top, each given as a list of nodes:
+// a layer whose nodes are the same as last time is left alone, so that the
+// browser lays out again only what changed (the frame and its text, mostly,
+// stay).  Layers named in `clipped` are cut to the plot's area.
 function paint(svg, f, layers, clipped) {
   const names = layers.map(([name]) => name).join(' ');
   if (svg.dataset.layers !== names) {
@@ -198,16 +227,22 @@ function paint(svg, f, layers, clipped) {
     svg.setAttribute('viewBox', `0 0 ${WIDTH} ${HEIGHT}`);
     svg.setAttribute('width', WIDTH);
     svg.setAttribute('height', HEIGHT);
-    svg.innerHTML = layers.map(([name]) =>
-      `<g class="${name}"${clipped.includes(name) ? ` clip-path="url(#${f.clipId})"` : ''}></g>`).join('');
+    svg.replaceChildren(...layers.map(([name]) => {
+      const g = document.createElementNS(SVG_NS, 'g');
+      g.setAttribute('class', name);
+      if (clipped.includes(name)) g.setAttribute('clip-path', `url(#${f.clipId})`);
+      return g;
+    }));
     svg.dataset.layers = names;
   }
   const groups = svg.children;
-  layers.forEach(([, markup], i) => {
+  layers.forEach(([, nodes], i) => {
     const g = groups[i];
-    if (g.markup === markup) return;
-    g.innerHTML = markup;
-    g.markup = markup;
+    const list = flatNodes(nodes);
+    const sig = list.map((n) => n.sig).join('\u0005');
+    if (g.signature === sig) return;
+    g.replaceChildren(...list.map(buildNode));
+    g.signature = sig;
   });
 }
 
@@ -221,7 +256,7 @@ function legend(entries) {
     out.push(label(e.text, { x: x + 16, y: y + 4, 'font-size': 12 }));
     x += 16 + e.text.length * 6.6 + 22;
   }
-  return out.join('');
+  return out;
 }
 
 // The G-X panel.  data: {curves (x, G_alpha, G_beta for each grid point),
@@ -297,7 +332,7 @@ function drawGX(svg, data) {
     { text: 'stable common tangent', mark: stroke(COLOUR['alpha+beta'], 3.5) },
     { text: nw.solved && !nw.stable ? 'console Newton (not stable)' : 'console Newton answer', mark: (x, y) => diamond(x, y, 6, { fill: 'none', stroke: COLOUR.newton, 'stroke-width': 2 }) },
   ])];
-  paint(svg, f, [['frame', f.head], ['plot', plot.join('')], ['legend', over.join('')]], ['plot']);
+  paint(svg, f, [['frame', f.head], ['plot', plot], ['legend', over]], ['plot']);
   return f;
 }
 
@@ -309,14 +344,17 @@ function parseRows(packed, names = ['alpha', 'beta']) {
   const name = (code) => names[code];
   let i = 0;
   while (i + 2 < packed.length) {
+    const start = i;
     const n = packed[i + 1];
     const row = { T: packed[i], fields: new Array(n), single: name(packed[i + 2]), key: '' };
     i += 3;
     for (let k = 0; k < n; k++, i += 4) {
       row.fields[k] = { left: name(packed[i]), right: name(packed[i + 1]), xl: packed[i + 2], xr: packed[i + 3] };
     }
-    let key = n === 0 ? row.single : row.fields[0].left;
-    for (let k = 0; k < n; k++) key += '|' + row.fields[k].right;
+    // The assemblage by the phases' numbers, not their names (which may hold
+    // any character).
+    let key = String(n === 0 ? packed[start + 2] : packed[start + 3]);
+    for (let k = 0; k < n; k++) key += ',' + packed[start + 4 + 4 * k];
     row.key = key;
     rows.push(row);
   }
@@ -370,12 +408,12 @@ function drawTX(svg, d, mark) {
   const f = frame([0, 1], [d.from, d.to], d.xlabel || 'X(B)', 'T (K)',
     `${d.title || 'Phase diagram'}, ${d.rows.length} temperatures`, 'tx-clip');
   if (svg.dataset.diagram !== d.key) {
-    svg.diagramMarkup = diagramBody(f, d);
+    svg.diagramNodes = diagramBody(f, d);
     svg.dataset.diagram = d.key;
   }
   // A transparent sheet over the plot takes the pointer.
   const sheet = tag('rect', { x: MARGIN.left, y: MARGIN.top, width: f.pw, height: f.ph, fill: 'transparent', class: 'pointer-sheet' });
-  paint(svg, f, [['frame', f.head], ['fields', svg.diagramMarkup], ['overlay', overlay(f, d, mark)], ['sheet', sheet]], ['fields']);
+  paint(svg, f, [['frame', f.head], ['fields', svg.diagramNodes], ['overlay', overlay(f, d, mark)], ['sheet', sheet]], ['fields']);
   return f;
 }
 
@@ -410,10 +448,10 @@ function diagramBody(f, d) {
       if (!up || !back) continue;
       fills.push(tag('path', {
         d: up + 'L' + back.slice(1) + 'Z',
-        fill: style.fieldColour(kind), 'fill-opacity': 0.2, stroke: 'none', class: 'two-phase-field', 'data-field': kind,
+        fill: style.fieldColour(first.left, first.right), 'fill-opacity': 0.2, stroke: 'none', class: 'two-phase-field', 'data-field': kind,
       }));
-      bounds.push(tag('path', { d: up, stroke: style.fieldColour(kind) }));
-      bounds.push(tag('path', { d: back, stroke: style.fieldColour(kind) }));
+      bounds.push(tag('path', { d: up, stroke: style.fieldColour(first.left, first.right) }));
+      bounds.push(tag('path', { d: back, stroke: style.fieldColour(first.left, first.right) }));
       const spot = labelSpot(run, (r) => r.fields[j].xl, (r) => r.fields[j].xr, sx, sy);
       if (spot) labels.push(Object.assign(spot, { text: style.fieldLabel(first.left, first.right) }));
     }
@@ -424,7 +462,7 @@ function diagramBody(f, d) {
       if (spot) labels.push(Object.assign(spot, { text: style.regionLabel(run.regions[j]), single: true }));
     }
   }
-  const plot = [fills.join(''), `<g fill="none" stroke-width="1.6">${bounds.join('')}</g>`];
+  const plot = [fills, group('g', { fill: 'none', 'stroke-width': 1.6 }, bounds)];
 
   for (const e of d.events) {
     const xs = e.compositions;
@@ -455,7 +493,7 @@ function diagramBody(f, d) {
     }));
   }
 
-  return plot.join('');
+  return plot;
 }
 
 // The current temperature, the chosen point and its tie-line.
@@ -475,7 +513,7 @@ function overlay(f, d, mark) {
       plot.push(tag('circle', { cx: sx(mark.X), cy: y, r: 6, fill: 'white', stroke: COLOUR.current, 'stroke-width': 2.5, class: 'chosen-point' }));
     }
   }
-  return plot.join('');
+  return plot;
 }
 
 // The G-X panel of a database system.  data: {at (databaseAt's answer),
@@ -524,7 +562,7 @@ function drawDatabaseGX(svg, data) {
   }
   for (const t of at.fields) {
     const on = (x) => rel(x, t.gl + t.slope * (x - t.xl));
-    const colour = style.fieldColour(style.fieldKind(t.left, t.right));
+    const colour = style.fieldColour(t.left, t.right);
     plot.push(line(sx(0), sy(on(0)), sx(1), sy(on(1)), { stroke: '#555555', 'stroke-width': 1, 'stroke-dasharray': '6 4' }));
     plot.push(line(sx(t.xl), sy(rel(t.xl, t.gl)), sx(t.xr), sy(rel(t.xr, t.gr)), { stroke: colour, 'stroke-width': 3.5, class: 'stable-tangent' }));
     plot.push(tag('circle', { cx: sx(t.xl), cy: sy(rel(t.xl, t.gl)), r: 5, fill: style.phaseColour(t.left), stroke: 'black', class: 'touching-point' }));
@@ -537,7 +575,7 @@ function drawDatabaseGX(svg, data) {
   const entries = at.solutions.map((p) => ({ text: p, mark: stroke(style.phaseColour(p), 2) }));
   for (const cp of at.compounds) entries.push({ text: cp.name, mark: (x, y) => diamond(x, y, 6, { fill: style.phaseColour(cp.name), stroke: 'black' }) });
   entries.push({ text: 'common tangent', mark: stroke('#555555', 3.5) });
-  paint(svg, f, [['frame', f.head], ['plot', plot.join('')], ['legend', legend(entries)]], ['plot']);
+  paint(svg, f, [['frame', f.head], ['plot', plot], ['legend', legend(entries)]], ['plot']);
   return f;
 }
 

@@ -179,3 +179,9 @@ export function pixelOf(page, x, t) {
     return { x: q.x, y: q.y, svgY: f.sy(T) };
   }, [x, t]);
 }
+
+// Waits until the page's worker has answered everything asked of it (a
+// diagram, a database), so that what the page shows is final.
+export function settle(page) {
+  return page.waitForFunction(() => window.alloyPage.idle());
+}

@@ -38,7 +38,7 @@ html = html.replace(/<link rel="stylesheet" href="([^"]+)">/g, (_, name) => {
   styleHashes.push(sha256(body));
   return `<style>${body}</style>`;
 });
-html = html.replace(/<script src="([^"]+)"((?: [a-z]+="[^"]*")*)><\/script>/g, (_, name, attributes) => {
+html = html.replace(/<script src="([^"]+)"((?: [a-z-]+="[^"]*")*)><\/script>/g, (_, name, attributes) => {
   replaced++;
   const path = name === 'alloy_engine.js' ? engine : join(pageDir, name);
   const body = `\n${guard(read(path), 'script')}\n`;
@@ -56,8 +56,8 @@ const policy = [
   "form-action 'none'",
 ].join('; ');
 const marker = '<meta charset="utf-8">';
-if (replaced !== 7 || !html.includes(marker) ||
-    /\s(src|href)="(?!#|data:)[^"]*"/.test(html.replace(/<script[^>]*>[\s\S]*?<\/script>/g, ''))) {
+if (replaced < 7 || !html.includes(marker) ||
+    /\s(src|href)="(?!#|data:)[^"]*"/.test(html.replace(/(<script[^>]*>)[\s\S]*?<\/script>/g, '$1</script>'))) {
   console.error('bundle.mjs: index.html refers to a file that was not inlined');
   process.exit(1);
 }

@@ -212,10 +212,11 @@ function render() {
   const s = page.state;
   const engine = page.engine;
   const start = performance.now();
+  fitText();
   const here = engine.mapAt(s.params, s.T);
   const newton = engine.newtonAnswer(s.params, s.T);
   const lever = engine.phasesAt(s.params, s.T, s.X);
-  drawGX($('gx'), { curves: engine.gxCurves(s.params, s.T), fields: here.fields, newton, X: s.X, label: kelvin(s.T) });
+  page.gxFrame = drawGX($('gx'), { curves: engine.gxCurves(s.params, s.T), fields: here.fields, newton, X: s.X, label: kelvin(s.T), hold: page.gxHold });
   writeTangents(here);
   writeNewton(newton);
   writePhases(lever);
@@ -227,7 +228,10 @@ function render() {
     return;
   }
   requestLatest('diagram', key, 'Mapping the diagram', 'mapDiagram', () => [s.params, s.from, s.to, DIAGRAM_TEMPERATURES], (r) => {
-    page.diagram = { rows: parseRows(r.result.rows), events: r.result.events, from: s.from, to: s.to, key };
+    page.diagram = {
+      rows: parseRows(r.result.rows), events: r.result.events, from: s.from, to: s.to, key,
+      title: page.caseTitle ? `Phase diagram: ${page.caseTitle}` : '',
+    };
     const now = page.state;
     if (page.db || (diagramKey(now) !== key && (now.from !== s.from || now.to !== s.to))) return;
     // A diagram for older values shows until the newer one comes.
@@ -237,7 +241,26 @@ function render() {
 }
 
 function drawDiagram(s, lever) {
-  page.txFrame = drawTX($('tx'), page.diagram, { T: s.T, X: s.X, parts: lever.phases, label: kelvin(s.T) });
+  const mark = { T: s.T, X: s.X, parts: lever.phases, label: kelvin(s.T) };
+  page.txFrame = drawTX($('tx'), page.diagram, mark);
+  drawCooling(s, mark);
+}
+
+// The cooling path at X beside the diagram, from the diagram's rows.
+function drawCooling(s, mark) {
+  const d = page.diagram;
+  if (!page.coolingPath || page.coolingPath.key !== d.key || page.coolingPath.X !== s.X) {
+    page.coolingPath = { key: d.key, X: s.X, rows: coolingPath(d.rows, s.X) };
+  }
+  drawPath($('path'), d, page.coolingPath.rows, mark);
+}
+
+// The pictures' text grows when they are shown small (a phone), so that it
+// stays about 11 pixels high or more on the screen.
+function fitText() {
+  const shown = Math.min($('gx').getBoundingClientRect().width || 600, $('tx').getBoundingClientRect().width || 600);
+  const scale = Math.round((460 / shown) * 10) / 10;
+  setTextScale(scale);
 }
 
 // One request of a lane in the worker at a time: a newer one waits for it
@@ -314,6 +337,7 @@ function renderDatabase(serial) {
   const s = page.state;
   const db = page.db;
   const start = performance.now();
+  fitText();
   const key = `database ${db.serial}|${s.from}|${s.to}`;
   const view = () => [{
     from: s.from, to: s.to, T: s.T, X: s.X, count: DIAGRAM_TEMPERATURES, diagram: !page.diagram || page.diagram.key !== key,
@@ -338,8 +362,8 @@ function renderDatabase(serial) {
       };
     }
     if (!page.diagram || page.diagram.key !== key) return;
-    drawDatabaseGX($('gx'), { at: r.at, style: db.style, X: s.X, label: kelvin(s.T), elements: [db.elementA, db.elementB] });
-    page.txFrame = drawTX($('tx'), page.diagram, { T: s.T, X: s.X, parts: r.lever.phases, label: kelvin(s.T) });
+    page.gxFrame = drawDatabaseGX($('gx'), { at: r.at, style: db.style, X: s.X, label: kelvin(s.T), elements: [db.elementA, db.elementB], hold: page.gxHold });
+    drawDiagram(s, r.lever);
     writeDatabaseTangents(r.at);
     writeEvents(page.diagram.events);
     writePhases(r.lever, (p) => p, s);
@@ -421,7 +445,24 @@ function scheduleUrl() {
 }
 
 function writeUrl() {
-  const query = stateToQuery(page.state);
+  let query = stateToQuery(page.state);
+  const db = page.db;
+  let note = '';
+  if (db) {
+    if (db.packed === undefined) {
+      db.packed = null;
+      packBytes(db.bytes).then((text) => {
+        db.packed = text.length <= MAX_LINK_DATABASE ? text : { size: text.length };
+        if (page.db === db) writeUrl();
+      });
+    } else if (typeof db.packed === 'string') {
+      query += '&' + new URLSearchParams({ db: db.packed, dbfile: db.file, A: db.elementA, B: db.elementB, phases: db.phaseText });
+    } else if (db.packed) {
+      note = `This link does not hold ${db.file}: compressed it takes ${Math.ceil(db.packed.size / 1000)} kB, more than the ` +
+        `${MAX_LINK_DATABASE / 1000} kB a link carries. Whoever opens the link must load the file again.`;
+    }
+  }
+  $('link-note').textContent = note;
   $('link').href = query;
   try {
     history.replaceState(null, '', query);
@@ -430,11 +471,71 @@ function writeUrl() {
   }
 }
 
+// A database in a link: its bytes compressed (deflate) and written in
+// base64url, up to MAX_LINK_DATABASE characters.
+const MAX_LINK_DATABASE = 48000;
+
+async function packBytes(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+  const packed = new Uint8Array(await new Response(stream).arrayBuffer());
+  let text = '';
+  for (let i = 0; i < packed.length; i += 0x8000) text += String.fromCharCode(...packed.subarray(i, i + 0x8000));
+  return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+
+// The bytes of a link's database; at most MAX_FILE_BYTES, however small the
+// text that unpacks to more.
+async function unpackBytes(text) {
+  const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+  const packed = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) packed[i] = binary.charCodeAt(i);
+  const reader = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+  const parts = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.length;
+    if (size > MAX_FILE_BYTES) { reader.cancel(); throw new Error('it unpacks to more than 64 MiB'); }
+    parts.push(value);
+  }
+  const out = new Uint8Array(size);
+  let at = 0;
+  for (const p of parts) { out.set(p, at); at += p.length; }
+  return out;
+}
+
+// Opens the database a link holds (db, dbfile, A, B, phases), with the
+// link's range and temperature.
+async function openLinkDatabase(search) {
+  const q = new URLSearchParams(search);
+  if (!q.has('db')) return;
+  const name = q.get('dbfile') || 'database.tdb';
+  let bytes;
+  try {
+    bytes = await unpackBytes(q.get('db'));
+  } catch (e) {
+    $('e-db').textContent = `The link's database ${name} cannot be read: ${e && e.message ? e.message : 'it is damaged'}.`;
+    $('database-box').open = true;
+    return;
+  }
+  $('db-a').value = q.get('A') || '';
+  $('db-b').value = q.get('B') || '';
+  const phases = (q.get('phases') || '').split(',').map((x) => x.trim()).filter((x) => x);
+  openDatabase(name, bytes, false, phases.length > 0 ? phases : null);
+}
+
 // --------------------------------------------------------------------------
 // Changes
 
 function commit(next) {
   page.state = next;
+  if (page.caseName && next.params.join(',') !== page.presetParams) {
+    page.caseName = '';
+    page.caseTitle = '';
+    $('preset').value = '';
+    $('case-note').textContent = '';
+  }
   render();
 }
 
@@ -522,40 +623,105 @@ function suggestElements(names) {
 
 // Selects the system from the last file picked, in the worker; on failure
 // the error stands beside the control and the page keeps what it shows.
-function loadDatabaseSystem() {
+// `fit`: a file just picked takes its temperature range from the database
+// (around its melting points); otherwise the diagram's range and T must lie
+// within every function's.  `phases`: the phases to take (all when null).
+function loadDatabaseSystem(fit = false, phases = null) {
   const file = page.dbFile;
   if (!file) return;
-  // The diagram's range and the temperature must lie within every function's.
   const s = page.state;
   const a = $('db-a').value;
   const b = $('db-b').value;
-  const phaseText = $('db-phases').value;
+  const phaseText = phases === null ? '' : phases.join(', ');
   $('e-db').textContent = '';
   $('db-status').textContent = `Reading ${file.name}\u2026`;
-  requestLatest('view', null, `Reading ${file.name}`, 'loadDatabase',
-    () => [file.name, file.bytes, a, b, phaseText, Math.min(s.from, s.T), Math.max(s.to, s.T)], (answer) => {
-      const r = answer.result;
-      if (!r.ok) {
-        $('e-db').textContent = r.error + (r.range ? ` (the diagram runs from ${kelvin(s.from)} to ${kelvin(s.to)} K, T = ${kelvin(s.T)} K)` : '');
-        $('db-status').textContent = page.db ? `Still showing ${page.db.elementA}\u2013${page.db.elementB} from ${page.db.file}.`
-          : 'The regular solution stays.';
-        // The worker holds the last good system still; the page's shows.
-        return;
-      }
-      const names = r.phases.map((p) => p.name);
-      page.db = {
-        file: file.name, bytes: file.bytes, elementA: r.elementA, elementB: r.elementB, phaseText, phases: r.phases, names,
-        style: databaseStyle(names), serial: (page.db ? page.db.serial : 0) + 1,
-      };
-      page.diagram = null;
-      $('db-status').textContent = `${r.elementA}\u2013${r.elementB} from ${file.name}: ` +
-        r.phases.map((p) => p.compound ? `${p.name} (X = ${fixed(p.x, 4)})` : p.name).join(', ') + '.';
-      setDatabaseMode(true);
-      render();
-    }, (e) => {
-      $('e-db').textContent = `${file.name}: ${e.message}`;
-      $('db-status').textContent = '';
+  const args = fit ? () => [file.name, file.bytes, a, b, phaseText]
+    : () => [file.name, file.bytes, a, b, phaseText, Math.min(s.from, s.T), Math.max(s.to, s.T)];
+  requestLatest('view', null, `Reading ${file.name}`, fit ? 'loadDatabaseFitted' : 'loadDatabase', args, (answer) => {
+    const r = answer.result;
+    if (!r.ok) {
+      $('e-db').textContent = r.error + (r.range ? ` (the diagram runs from ${kelvin(s.from)} to ${kelvin(s.to)} K, T = ${kelvin(s.T)} K)` : '');
+      $('db-status').textContent = page.db ? `Still showing ${page.db.elementA}\u2013${page.db.elementB} from ${page.db.file}.`
+        : 'The regular solution stays.';
+      return;
+    }
+    const names = r.phases.map((p) => p.name);
+    const sameSystem = page.db && page.db.bytes === file.bytes && page.db.elementA === r.elementA && page.db.elementB === r.elementB;
+    page.db = {
+      file: file.name, bytes: file.bytes, elementA: r.elementA, elementB: r.elementB, phaseText, phases: r.phases, names,
+      // Every phase of the system, for the check boxes, as first loaded.
+      all: sameSystem ? page.db.all : names, style: null, serial: (page.db ? page.db.serial : 0) + 1,
+    };
+    // Colours by the system's whole list, so that a phase keeps its colour
+    // when others are left out.
+    page.db.style = databaseStyle(page.db.all);
+    page.diagram = null;
+    $('db-status').textContent = `${r.elementA}\u2013${r.elementB} from ${file.name}: ` +
+      r.phases.map((p) => p.compound ? `${p.name} (X = ${fixed(p.x, 4)})` : p.name).join(', ') + '.';
+    listPhases(page.db);
+    $('database-box').open = true;
+    setDatabaseMode(true);
+    if (r.range) {
+      const next = copyState(page.state);
+      next.from = r.range.from;
+      next.to = r.range.to;
+      if (!(next.T >= next.from && next.T <= next.to)) next.T = Math.round((next.from + next.to) / 2);
+      for (const key of ['from', 'to', 'T']) setField(key, next[key]);
+      page.state = next;
+    }
+    render();
+    scheduleUrl();
+  }, (e) => {
+    $('e-db').textContent = `${file.name}: ${e.message}`;
+    $('db-status').textContent = '';
+  });
+}
+
+// The system's phases as check boxes: a phase left out is mapped without.
+function listPhases(db) {
+  const taken = new Set(db.names);
+  $('db-phases').replaceChildren(...db.all.map((name) => {
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    box.checked = taken.has(name);
+    box.value = name;
+    box.addEventListener('change', () => {
+      const chosen = [...$('db-phases').querySelectorAll('input')].filter((x) => x.checked).map((x) => x.value);
+      if (chosen.length === 0) { box.checked = true; return; }
+      loadDatabaseSystem(false, chosen.length === db.all.length ? null : chosen);
     });
+    const label = document.createElement('label');
+    const swatch = document.createElement('span');
+    swatch.className = 'swatch';
+    swatch.style.background = db.style.phaseColour(name);
+    label.append(box, ' ', swatch, ' ', name);
+    return label;
+  }));
+}
+
+// A database's text under a file name: its elements suggested, the system
+// chosen when the file has two elements or the fields name them.
+function openDatabase(name, bytes, fit = true, phases = null) {
+  const elements = declaredElements(bytes);
+  suggestElements(elements);
+  // Elements typed for another file that this one does not declare go.
+  const declared = new Set(elements);
+  for (const id of ['db-a', 'db-b']) {
+    if (elements.length > 0 && !declared.has($(id).value.trim().toUpperCase())) $(id).value = '';
+  }
+  // Two elements: nothing to choose.
+  if (elements.length === 2 && !$('db-a').value.trim() && !$('db-b').value.trim()) {
+    $('db-a').value = elements[0];
+    $('db-b').value = elements[1];
+  }
+  page.dbFile = { name, bytes };
+  if (!$('db-a').value.trim() || !$('db-b').value.trim()) {
+    const list = elements.length > 12 ? `${elements.slice(0, 12).join(', ')} and ${elements.length - 12} more` : elements.join(', ');
+    $('e-db').textContent = `${name}: choose the two elements (the file declares ${list || 'none'})`;
+    $('database-box').open = true;
+    return;
+  }
+  loadDatabaseSystem(fit, phases);
 }
 
 async function onDatabaseFile(input) {
@@ -566,21 +732,39 @@ async function onDatabaseFile(input) {
     $('e-db').textContent = `${file.name}: too large for a database file (over 64 MiB)`;
     return;
   }
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  const elements = declaredElements(bytes);
-  suggestElements(elements);
-  // Two elements: nothing to choose.
-  if (elements.length === 2 && !$('db-a').value.trim() && !$('db-b').value.trim()) {
-    $('db-a').value = elements[0];
-    $('db-b').value = elements[1];
-  }
-  page.dbFile = { name: file.name, bytes };
-  if (!$('db-a').value.trim() || !$('db-b').value.trim()) {
-    const list = elements.length > 12 ? `${elements.slice(0, 12).join(', ')} and ${elements.length - 12} more` : elements.join(', ');
-    $('e-db').textContent = `${file.name}: choose the two elements (the file declares ${list || 'none'})`;
-    return;
-  }
-  loadDatabaseSystem();
+  openDatabase(file.name, new Uint8Array(await file.arrayBuffer()));
+}
+
+// The page's own small databases (tests/data/tdb, written from published
+// assessments), in the menu.
+function ownDatabases() {
+  return [...document.querySelectorAll('script[type="text/plain"][data-file]')];
+}
+
+function onDatabaseMenu() {
+  const script = ownDatabases().find((x) => x.id === $('db-menu').value);
+  if (!script) return;
+  const [a, b] = script.dataset.elements.split(' ');
+  $('db-a').value = a;
+  $('db-b').value = b;
+  $('case-note').textContent = script.dataset.name + '.';
+  openDatabase(script.dataset.file, new TextEncoder().encode(script.textContent.replace(/^\n/, '')));
+}
+
+// A textbook case of the regular solution: its parameters, range, T and X.
+function onPreset() {
+  const preset = PRESETS.find((p) => p.id === $('preset').value);
+  if (!preset) return;
+  if (page.db) leaveDatabase();
+  const next = copyState(page.state);
+  next.params = preset.params.slice();
+  for (const key of ['from', 'to', 'T', 'X']) next[key] = preset[key];
+  fillFields(next);
+  page.caseName = preset.name;
+  page.caseTitle = preset.title;
+  page.presetParams = preset.params.join(',');
+  $('case-note').textContent = preset.name + '.';
+  commit(next);
 }
 
 // The parameters and the console program's tables belong to the regular
@@ -593,14 +777,20 @@ function setDatabaseMode(on) {
   $('events').hidden = !on;
 }
 
-function closeDatabase() {
+function leaveDatabase() {
   page.db = null;
   page.diagram = null;
   $('e-db').textContent = '';
   $('db-status').textContent = '';
+  $('db-phases').replaceChildren();
+  $('db-menu').value = '';
   setDatabaseMode(false);
   // The temperatures refused against the database may be right again.
   page.state = retryRefused(page.state);
+}
+
+function closeDatabase() {
+  leaveDatabase();
   render();
 }
 
@@ -715,7 +905,16 @@ function start(engine) {
   });
   $('param-file').addEventListener('change', (e) => onFile(e.target));
   $('db-file').addEventListener('change', (e) => onDatabaseFile(e.target));
-  for (const id of ['db-a', 'db-b', 'db-phases']) $(id).addEventListener('change', loadDatabaseSystem);
+  for (const id of ['db-a', 'db-b']) $(id).addEventListener('change', () => loadDatabaseSystem(false));
+  for (const p of PRESETS) $('preset').append(new Option(p.name, p.id));
+  for (const script of ownDatabases()) $('db-menu').append(new Option(script.dataset.name, script.id));
+  $('preset').addEventListener('change', onPreset);
+  $('db-menu').addEventListener('change', onDatabaseMenu);
+  $('hold-g').addEventListener('change', () => {
+    page.gxHold = $('hold-g').checked && page.gxFrame ? page.gxFrame.yr.slice() : null;
+    render();
+  });
+  window.addEventListener('resize', () => { clearTimeout(page.resizeTimer); page.resizeTimer = setTimeout(render, 150); });
   $('db-close').addEventListener('click', closeDatabase);
   setDatabaseMode(false);
 
@@ -733,8 +932,10 @@ function start(engine) {
   tx.addEventListener('pointercancel', stop);
 
   wireDownloads();
+  const search = location.search;
   render();
   writeUrl();
+  openLinkDatabase(search);
 }
 
 engineModule($('engine-script').textContent).then((module) => {

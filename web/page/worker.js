@@ -24,6 +24,29 @@ const calls = {
   loadDatabase(name, bytes, a, b, phases, from, to) {
     return engine.loadDatabase(name, bytes, a, b, phases, from, to);
   },
+  // Loads as loadDatabase does, checking no range, and proposes one around
+  // the melting points: the highest change of the phase of pure A and of
+  // pure B over the temperatures every phase covers (to 6000 K), from 0.6 of
+  // the lower to 1.15 of the higher, in whole 50 K; without such a change
+  // 300 K to 700 K above the lowest temperature covered.
+  loadDatabaseFitted(name, bytes, a, b, phases) {
+    const r = engine.loadDatabase(name, bytes, a, b, phases, 1, 0);
+    if (!r.ok) return r;
+    const lo = Math.max(...r.phases.map((p) => p.from));
+    const hi = Math.min(...r.phases.map((p) => p.to), 6000);
+    const round = (t, up) => (up ? Math.ceil(t / 50) : Math.floor(t / 50)) * 50;
+    let range = { from: Math.max(lo, 300), to: Math.min(hi, Math.max(lo, 300) + 700) };
+    if (hi > lo) {
+      const d = engine.databaseDiagram(lo, hi, 150);
+      const melting = ['pure A', 'pure B'].map((kind) => Math.max(...(d.ok ? d.events : []).filter((e) => e.kind === kind).map((e) => e.t)));
+      if (melting.every(Number.isFinite)) {
+        range = { from: Math.max(lo, round(0.6 * Math.min(...melting), false)), to: Math.min(hi, round(1.15 * Math.max(...melting), true)) };
+      }
+    }
+    if (!(range.from < range.to)) range = { from: lo, to: hi };
+    r.range = range;
+    return r;
+  },
   databaseTable(from, to, count) {
     return engine.databaseTable(from, to, count);
   },

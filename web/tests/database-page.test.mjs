@@ -118,9 +118,8 @@ describe('refusals beside the control; the last good state stays', () => {
     await settle(page);
     assert.match(await textOf(page, '#e-db'), /^pb_sn\.tdb: .*ZN/);
     await page.fill('#db-b', 'SN');
-    await page.fill('#db-phases', 'LIQUID, FCC_A1');
-    await settle(page);
-    await page.dispatchEvent('#db-phases', 'change');
+    await page.uncheck('#db-phases input[value="BCT_A5"]');
+    await page.waitForFunction(() => window.alloyPage.db.names.length === 2);
     await settle(page);
     assert.equal(await textOf(page, '#e-db'), '');
     assert.match(await textOf(page, '#db-status'), /: LIQUID, FCC_A1\.$/);
@@ -146,10 +145,19 @@ describe('refusals beside the control; the last good state stays', () => {
     await page.context().close();
   });
 
-  test('a diagram range the database does not cover refuses the file at loading', async () => {
-    const page = await session.open(session.url('?from=100&to=700&T=500'));
-    const tx = await svgMarkup(page, 'tx');
+  test('a file picked takes its range from the database; a range it does not cover is refused when the system is chosen again', async () => {
+    const page = await session.open(session.url('?from=100&to=2000&T=500'));
     await page.setInputFiles('#db-file', join(TDB_DIR, 'pb_sn.tdb'));
+    await page.waitForFunction(() => window.alloyPage.db !== null);
+    await settle(page);
+    assert.equal(await textOf(page, '#e-db'), '');
+    assert.deepEqual(await page.evaluate(() => [window.alloyPage.state.from, window.alloyPage.state.to, window.alloyPage.state.T]), [300, 700, 500]);
+    await page.click('#db-close');
+    await settle(page);
+    await page.fill('#f-from', '100');
+    await settle(page);
+    const tx = await svgMarkup(page, 'tx');
+    await page.dispatchEvent('#db-b', 'change');
     await page.waitForFunction(() => document.getElementById('e-db').textContent !== '');
     assert.match(await textOf(page, '#e-db'), /^pb_sn\.tdb: .* is defined from 298\.15 K to 2100 K, not at 100 K \(the diagram runs from 100 to 700 K, T = 500 K\)$/);
     assert.equal(await textOf(page, '#db-status'), 'The regular solution stays.');

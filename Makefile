@@ -165,11 +165,13 @@ web-serve: web
 
 # The engine module's tests in node and the page's in headless Chromium; the
 # tables are compared with the native programs', so those are built too.
+# Three test files at once: a browser test mostly waits (for the page to
+# load, for its worker), so they overlap well even on two cores.
 web-test: web
 	scripts/setup.sh tools
 	$(call configure,$(BUILD),$(RELEASE))
 	cmake --build $(BUILD) -j $(JOBS) --target binary-alloy binary-alloy-diagram
-	cd web && BINARY_ALLOY_BUILD=$(abspath $(BUILD)) WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/
+	cd web && BINARY_ALLOY_BUILD=$(abspath $(BUILD)) WEB_BUILD=$(abspath $(WEB_BUILD)) node --test --test-concurrency=3 tests/
 
 # The page's time from a change to the redrawn page, in headless Chromium.
 bench-web: web

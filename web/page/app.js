@@ -255,11 +255,12 @@ function drawCooling(s, mark) {
   drawPath($('path'), d, page.coolingPath.rows, mark);
 }
 
-// The pictures' text grows when they are shown small (a phone), so that it
-// stays about 11 pixels high or more on the screen.
+// The pictures' text grows when they are shown small (a phone, or beside
+// each other on a projector), so that it stays about 10 pixels high or more
+// on the screen.
 function fitText() {
   const shown = Math.min($('gx').getBoundingClientRect().width || 600, $('tx').getBoundingClientRect().width || 600);
-  const scale = Math.round((460 / shown) * 10) / 10;
+  const scale = Math.round((560 / shown) * 10) / 10;
   setTextScale(scale);
 }
 

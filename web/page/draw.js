@@ -233,7 +233,7 @@ function frame(xr, yr, xlabel, ylabel, title, clipId, width = WIDTH) {
   out.push(label(xlabel, { x: MARGIN.left + pw / 2, y: HEIGHT - 12, 'text-anchor': 'middle' }));
   const yl = 4 + 12 * TEXT;
   out.push(label(ylabel, { x: yl, y: MARGIN.top + ph / 2, 'text-anchor': 'middle', transform: `rotate(-90 ${yl} ${MARGIN.top + ph / 2})` }));
-  out.push(label(title, { x: Math.min(MARGIN.left, 8 + 60 * TEXT), y: 4 + 14 * TEXT, 'font-size': 14, 'font-weight': 'bold' }));
+  out.push(label(title, { x: width < WIDTH ? 4 : Math.min(MARGIN.left, 8 + 60 * TEXT), y: 4 + 14 * TEXT, 'font-size': 14, 'font-weight': 'bold' }));
   return { sx, sy, pw, ph, xr, yr, head: out, clipId, width };
 }
 
@@ -690,11 +690,12 @@ function diagramBody(f, d) {
     const tries = [];
     for (const fs of r.st.single ? [15, 12] : [13, 10.5]) for (const spot of [r.spot, ...r.spot.more]) tries.push([fs, spot, 1]);
     if (!r.st.single) for (const spot of [r.spot, ...r.spot.more]) tries.push([10.5, spot, 0.5]);
-    for (const [fs, spot, part] of tries) {
+    // Each place also a little higher and lower, off a line that runs there.
+    for (const [fs, spot, part, shift] of tries.flatMap((t) => [[...t, 0], [...t, -0.6], [...t, 0.6]])) {
       const w = textWidth(r.text, fs) + 4;
       const th = fs * TEXT;
       if (spot.widthPx < w * part || r.spot.heightPx < th + 2) continue;
-      const y = Math.min(Math.max(spot.y + th / 2 - 2, top + th), bottom);
+      const y = Math.min(Math.max(spot.y + th / 2 - 2 + shift * th, top + th), bottom);
       // Inside the frame, even where the region touches its edge.
       const x = Math.min(Math.max(spot.x, MARGIN.left + w / 2 + 1), MARGIN.left + f.pw - w / 2 - 1);
       const box = { x0: x - w / 2, x1: x + w / 2, y0: y - th, y1: y + 3 };

@@ -42,9 +42,10 @@ describe('one screen', () => {
       const gx = await page.locator('#gx').boundingBox();
       const tx = await page.locator('#tx').boundingBox();
       assert.ok(tx.y >= gx.y + gx.height, 'the diagram below the G-X panel');
-      // The tick numbers of both pictures, as drawn on the screen.
-      const heights = await page.$$eval('#gx .frame text, #tx .frame text', (list) => list.map((t) => t.getBoundingClientRect().height));
-      assert.ok(heights.length > 10 && Math.min(...heights) >= 10, `smallest axis text ${Math.min(...heights)} px`);
+      // The tick numbers of both pictures, their font size on the screen.
+      const sizes = await page.$$eval('#gx .frame text, #tx .frame text', (list) => list.map((t) =>
+        Number(t.getAttribute('font-size')) * t.ownerSVGElement.getScreenCTM().a));
+      assert.ok(sizes.length > 10 && Math.min(...sizes) >= 10, `smallest axis text ${Math.min(...sizes)} px`);
       assert.deepEqual(page.problems, []);
       await page.context().close();
     });

@@ -168,9 +168,12 @@ describe('refusals beside the control; the last good state stays', () => {
   });
 
   test('back to the regular solution: the sample set\'s answer and the parameters again', async () => {
+    // The database's range (300-700 K) took T to 500 K; back at 1000 K.
     const page = await pbSnPage('?T=1000&X=0.3');
+    assert.equal(await page.inputValue('#f-T'), '500');
     await page.click('#db-close');
     await settle(page);
+    await page.fill('#f-T', '1000');
     assert.match(await textOf(page, '#newton'), /\nX1 = 0\.426809\nX2 = 0\.217009\nIteration = 12\n/);
     assert.equal(await page.isDisabled('#f-L_alpha'), false);
     assert.equal(await page.locator('#tx .three-phase').count(), 0);

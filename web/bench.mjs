@@ -14,21 +14,31 @@ const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
 const percentile = (xs, p) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length * p)];
 
 // Makes `count` changes one after another, each waited for until drawn;
-// returns the page's own timings of them.
+// returns the page's own timings of them and the page's main-thread CPU time
+// per change as Chromium counts it (on a machine shared with other work the
+// wall time also holds the waits for a core).
 async function measure(page, count, change) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
+  const cpu = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
   const before = await page.evaluate(() => window.alloyPage.timings.length);
+  const cpuBefore = await cpu();
   for (let i = 0; i < count; i++) {
     await change(i);
     await page.waitForFunction((n) => window.alloyPage.timings.length >= n && window.alloyPage.idle(), before + i + 1);
   }
-  return (await page.evaluate(() => window.alloyPage.timings)).slice(before);
+  const cpuAfter = await cpu();
+  const timings = (await page.evaluate(() => window.alloyPage.timings)).slice(before);
+  timings.cpuMs = ((cpuAfter.TaskDuration - cpuBefore.TaskDuration) / count) * 1000;
+  return timings;
 }
 
 function report(what, timings) {
   const total = timings.map((x) => x.totalMs);
   const engine = timings.map((x) => x.engineMs);
   console.log(`${what}: ${timings.length} changes; engine (in the worker) median ${median(engine).toFixed(2)} ms; ` +
-    `change to redrawn page median ${median(total).toFixed(2)} ms, 90th percentile ${percentile(total, 0.9).toFixed(2)} ms`);
+    `change to redrawn page median ${median(total).toFixed(2)} ms, 90th percentile ${percentile(total, 0.9).toFixed(2)} ms; ` +
+    `the page's main thread busy ${timings.cpuMs.toFixed(2)} ms per change (CPU time, waits included)`);
 }
 
 const browser = await launchBrowser();

@@ -249,8 +249,8 @@ function drawDiagram(s, lever) {
 // The cooling path at X beside the diagram, from the diagram's rows.
 function drawCooling(s, mark) {
   const d = page.diagram;
-  if (!page.coolingPath || page.coolingPath.key !== d.key || page.coolingPath.X !== s.X) {
-    page.coolingPath = { key: d.key, X: s.X, rows: coolingPath(d.rows, s.X) };
+  if (!page.coolingPath || page.coolingPath.key !== d.key || page.coolingPath.X !== s.X || page.coolingPath.text !== textScale()) {
+    page.coolingPath = { key: d.key, X: s.X, text: textScale(), rows: coolingPath(d.rows, s.X) };
   }
   drawPath($('path'), d, page.coolingPath.rows, mark);
 }

@@ -29,6 +29,8 @@ const PATH_WIDTH = 190;
 // stays legible; the margins grow with them.  setTextScale sets both.
 let TEXT = 1;
 let MARGIN = { left: 78, right: 18, top: 54, bottom: 50 };
+function textScale() { return TEXT; }
+
 function setTextScale(scale) {
   TEXT = Math.min(2.2, Math.max(1, scale));
   MARGIN = { left: Math.round(56 + 22 * TEXT), right: 18, top: Math.round(36 + 18 * TEXT), bottom: Math.round(30 + 20 * TEXT) };
@@ -755,14 +757,37 @@ function coolingPath(rows, X) {
 // diagram's axis) the amounts of the phases as a bar from 0 to 1, the left
 // phase first, each in its colour; the current temperature marked.
 function drawPath(svg, d, path, mark) {
-  const style = d.style || REGULAR_STYLE;
   const f = frame([0, 1], [d.from, d.to], 'amount', '', 'On cooling', 'path-clip', PATH_WIDTH);
+  // The amounts are drawn again only for another diagram or composition.
+  if (svg.pathFor !== path) {
+    svg.pathNodes = pathBody(f, d, path);
+    svg.pathFor = path;
+  }
+  const { sx, sy } = f;
+  const over = [];
+  if (mark && Number.isFinite(mark.T) && mark.T >= d.from && mark.T <= d.to) {
+    const y = sy(mark.T);
+    over.push(line(sx(0), y, sx(1), y, { stroke: COLOUR.current, 'stroke-width': 2, 'stroke-dasharray': '7 4', class: 'current-temperature' }));
+    let x = sx(0);
+    for (const p of (mark.parts || [])) {
+      const w = p.fraction * (sx(1) - sx(0));
+      if (w > textWidth('0.00', 11)) {
+        over.push(label(p.fraction.toFixed(2), { x: x + w / 2, y: y - 5, 'text-anchor': 'middle', 'font-size': 11, stroke: 'white', 'stroke-width': 3, 'paint-order': 'stroke', class: 'path-amount' }));
+      }
+      x += w;
+    }
+  }
+  paint(svg, f, [['frame', f.head], ['plot', svg.pathNodes], ['overlay', over]], ['plot']);
+  return f;
+}
+
+function pathBody(f, d, path) {
+  const style = d.style || REGULAR_STYLE;
   const { sx, sy } = f;
   const plot = [];
   // Stretches of rows with the same phases at X, each drawn as its left
   // part (0 to the left phase's fraction) and its right part.
   let i = 0;
-  const legendNames = [];
   while (i < path.length) {
     let k = i;
     const key = path[i].parts.map((p) => p.phase).join('\u0000');
@@ -791,23 +816,8 @@ function drawPath(svg, d, path, mark) {
       plot.push(tag('path', { d: pathOf(split, ys), fill: 'none', stroke: 'black', 'stroke-width': 1 }));
     }
     i = k + 1;
-    for (const p of parts) if (!legendNames.includes(p.phase)) legendNames.push(p.phase);
   }
-  const over = [];
-  if (mark && Number.isFinite(mark.T) && mark.T >= d.from && mark.T <= d.to) {
-    const y = sy(mark.T);
-    over.push(line(sx(0), y, sx(1), y, { stroke: COLOUR.current, 'stroke-width': 2, 'stroke-dasharray': '7 4', class: 'current-temperature' }));
-    let x = sx(0);
-    for (const p of (mark.parts || [])) {
-      const w = p.fraction * (sx(1) - sx(0));
-      if (w > textWidth('0.00', 11)) {
-        over.push(label(p.fraction.toFixed(2), { x: x + w / 2, y: y - 5, 'text-anchor': 'middle', 'font-size': 11, stroke: 'white', 'stroke-width': 3, 'paint-order': 'stroke', class: 'path-amount' }));
-      }
-      x += w;
-    }
-  }
-  paint(svg, f, [['frame', f.head], ['plot', plot], ['overlay', over]], ['plot']);
-  return f;
+  return plot;
 }
 
 // The G-X panel of a database system.  data: {at (databaseAt's answer),

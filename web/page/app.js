@@ -379,7 +379,7 @@ function writeDatabaseTangents(at) {
     return;
   }
   const lines = at.fields.map((f) =>
-    `${f.left} + ${f.right}: X(B) = ${fixed(f.xl, 6)} and ${fixed(f.xr, 6)}, ` +
+    `${page.db.style.fieldLabel(f.left, f.right)}: X(B) = ${fixed(f.xl, 6)} and ${fixed(f.xr, 6)}, ` +
     `tangent slope ${fixed(f.slope, 2)} J/mol`);
   box.textContent = 'Stable common tangent' + (lines.length > 1 ? 's' : '') + ' (lower convex hull):\n' + lines.join('\n');
 }
@@ -402,8 +402,9 @@ function writeTangents(here) {
     box.textContent = `One phase, ${phaseWord(here.regions[0])}, is stable at every composition.`;
     return;
   }
+  // Named as the diagram names the fields (alpha′ + alpha″ for a gap).
   const lines = here.fields.map((f) =>
-    `${phaseWord(f.left)} + ${phaseWord(f.right)}: X(B) = ${fixed(f.xl, 6)} and ${fixed(f.xr, 6)}, ` +
+    `${REGULAR_STYLE.fieldLabel(f.left, f.right)}: X(B) = ${fixed(f.xl, 6)} and ${fixed(f.xr, 6)}, ` +
     `tangent slope ${fixed(f.slope, 2)} J/mol`);
   box.textContent = 'Stable common tangent' + (lines.length > 1 ? 's' : '') + ' (lower convex hull):\n' + lines.join('\n');
 }

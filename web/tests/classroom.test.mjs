@@ -130,6 +130,8 @@ describe('the textbook cases, each feature named on the diagram with its tempera
     await page.locator('#t-slider').fill('900');
     const below = await page.$$eval('#gx .stable-tangent', (l) => l.map((x) => x.getAttribute('stroke')));
     assert.deepEqual(below, [tangents[0]], 'the alpha′+alpha″ tangent too');
+    assert.match(await textOf(page, '#tangents'), /\nα′ \+ α″: X\(B\) = /);
+    assert.ok(labels.includes('α′ + α″'));
     await page.context().close();
   });
 });

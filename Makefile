@@ -170,7 +170,7 @@ PORT            ?= 8080
 # Debian's emcc finds its JavaScript helpers (acorn) there.
 EMSDK_ENV       := NODE_PATH=/usr/share/nodejs
 
-.PHONY: web web-setup web-serve web-test web-screenshots
+.PHONY: web web-setup web-serve web-test web-screenshots bench-web
 
 web-setup:
 	scripts/setup-web.sh
@@ -185,11 +185,17 @@ web-serve: web
 
 # The engine module's tests in node and the page's in headless Chromium; the
 # tables are compared with the native programs', so those are built too.
+# Three test files at once: a browser test mostly waits (for the page to
+# load, for its worker), so they overlap well even on two cores.
 web-test: web
 	scripts/setup.sh tools
 	$(call configure,$(BUILD),$(RELEASE))
 	cmake --build $(BUILD) -j $(JOBS) --target binary-alloy binary-alloy-diagram
-	cd web && BINARY_ALLOY_BUILD=$(abspath $(BUILD)) WEB_BUILD=$(abspath $(WEB_BUILD)) node --test tests/
+	cd web && BINARY_ALLOY_BUILD=$(abspath $(BUILD)) WEB_BUILD=$(abspath $(WEB_BUILD)) node --test --test-concurrency=3 tests/
+
+# The page's time from a change to the redrawn page, in headless Chromium.
+bench-web: web
+	cd web && WEB_BUILD=$(abspath $(WEB_BUILD)) node bench.mjs
 
 # The README's pictures of the page (docs/web-*.png).
 web-screenshots: web

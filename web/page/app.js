@@ -3,6 +3,11 @@
 // All numbers come from the engine (WebAssembly): the number reader, the
 // parameter file reader, the model, the Newton solver, the mapper, the
 // formatter and the table writers are the programs' own.
+//
+// The engine runs twice: here, for what is quick and bounded (a number read,
+// the regular solution at one temperature), and in a Web Worker for what may
+// take long (a diagram, a database and its system), which the user can
+// cancel.  Names from a file or a link reach the page as text only.
 'use strict';
 
 const DIAGRAM_TEMPERATURES = 700;
@@ -18,6 +23,9 @@ function keyStep(key) {
 
 const page = {
   engine: null,
+  shown: null,     // the last state drawn in full, with its diagram and system:
+  shownDiagram: null,
+  shownDb: null,
   state: null,
   diagram: null,   // {rows, events, from, to, key}
   db: null,        // the database system shown instead of the parameters' model:
@@ -27,8 +35,112 @@ const page = {
   ready: false,
 };
 window.alloyPage = page;
+// True when the worker has nothing to do (for the tests).
+page.idle = () => jobs.pending.size === 0;
 
 function $(id) { return document.getElementById(id); }
+
+// --------------------------------------------------------------------------
+// The worker.  Requests wait in the order sent; a request that has taken
+// more than a moment shows the busy bar with its Cancel button, which ends
+// the worker (and so the request) and starts a new one.
+
+const BUSY_AFTER_MS = 300;
+
+const jobs = {
+  worker: null,
+  url: null,
+  next: 1,
+  pending: new Map(),  // id -> {resolve, reject, what, since}
+  timer: 0,
+};
+
+function workerUrl() {
+  if (!jobs.url) {
+    const code = [$('engine-script').textContent, $('engine-module').textContent, $('worker-source').textContent].join('\n');
+    jobs.url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
+  }
+  return jobs.url;
+}
+
+function startWorker() {
+  const worker = new Worker(workerUrl());
+  worker.onmessage = (event) => {
+    const { id, result, error, ms } = event.data;
+    const job = jobs.pending.get(id);
+    if (!job) return;
+    jobs.pending.delete(id);
+    showBusy();
+    if (error !== undefined) job.reject(new Error(error));
+    else job.resolve({ result, ms });
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    failAll(new Error('the engine stopped: ' + (event.message || 'unknown error')));
+  };
+  worker.postMessage({ module: page.module });
+  jobs.worker = worker;
+}
+
+function failAll(reason) {
+  const waiting = [...jobs.pending.values()];
+  jobs.pending.clear();
+  showBusy();
+  for (const job of waiting) job.reject(reason);
+}
+
+// Runs call(...args) in the worker; resolves to {result, ms}.  `what` names
+// the work on the busy bar.
+function compute(what, call, ...args) {
+  const id = jobs.next++;
+  return new Promise((resolve, reject) => {
+    jobs.pending.set(id, { resolve, reject, what, since: performance.now() });
+    jobs.worker.postMessage({ id, call, args });
+    showBusy();
+  });
+}
+
+// The busy bar: shown while the oldest request has run for BUSY_AFTER_MS or
+// more, with the seconds it has taken.
+function showBusy() {
+  clearTimeout(jobs.timer);
+  const oldest = jobs.pending.values().next().value;
+  const bar = $('busy');
+  if (!oldest) { bar.hidden = true; return; }
+  const age = performance.now() - oldest.since;
+  if (age >= BUSY_AFTER_MS) {
+    bar.hidden = false;
+    $('busy-text').textContent = `${oldest.what}\u2026 ${(age / 1000).toFixed(1)} s`;
+  }
+  jobs.timer = setTimeout(showBusy, age >= BUSY_AFTER_MS ? 200 : BUSY_AFTER_MS - age);
+}
+
+class Cancelled extends Error {}
+
+function cancelWork() {
+  jobs.worker.terminate();
+  startWorker();
+  failAll(new Cancelled('cancelled'));
+  // The page goes back to what it last drew in full, the system included: a
+  // database whose diagram never came is dropped.
+  if (page.db !== page.shownDb) {
+    page.db = page.shownDb;
+    setDatabaseMode(page.db !== null);
+    $('db-status').textContent = page.db ? `${page.db.elementA}\u2013${page.db.elementB} from ${page.db.file}.` : 'The regular solution stays.';
+  }
+  // The new worker holds no database: the one shown is read into it again.
+  if (page.db) {
+    const s = page.shown || page.state;
+    compute(`Reading ${page.db.file} again`, 'loadDatabase', page.db.file, page.db.bytes, page.db.elementA, page.db.elementB,
+      page.db.phaseText, Math.min(s.from, s.T), Math.max(s.to, s.T)).catch(() => {});
+  }
+  if (page.shown) {
+    page.state = copyState(page.shown);
+    fillFields(page.state);
+    page.diagram = page.shownDiagram;
+  }
+  $('busy-note').textContent = 'Cancelled: the page shows the last values it finished.';
+}
 
 // Fixed decimals by the programs' formatter; a dash for anything not finite.
 function fixed(v, decimals) {
@@ -69,11 +181,8 @@ function readField(base, key, text) {
     if (!(v <= 1e12)) return { error: 'the mapper takes temperatures up to 1e12 K' };
     if (!(v > next.from)) return { error: `must be above the lower end, ${kelvin(next.from)} K` };
   }
-  if (page.db && (key === 'T' || key === 'from' || key === 'to')) {
-    // A database's functions are defined over a range of temperatures.
-    const why = key === 'T' ? page.engine.databaseRangeError(v, v) : page.engine.databaseRangeError(next.from, next.to);
-    if (why) return { error: why };
-  }
+  // A database's functions are defined over a range of temperatures: the
+  // worker checks that range before it maps (renderDatabase).
   return { state: next };
 }
 
@@ -93,33 +202,110 @@ function diagramKey(s) {
   return s.params.join(',') + '|' + s.from + '|' + s.to;
 }
 
+// Draws the state: the regular solution's panels at once (they are quick),
+// the diagram when the worker has mapped it; a database system's panels all
+// from the worker.
+let renderSerial = 0;
 function render() {
-  if (page.db) { renderDatabase(); return; }
+  const serial = ++renderSerial;
+  if (page.db) { renderDatabase(serial); return; }
   const s = page.state;
   const engine = page.engine;
   const start = performance.now();
-  let engineMs = null;
-  if (!page.diagram || page.diagram.key !== diagramKey(s)) {
-    const t0 = performance.now();
-    const d = engine.mapDiagram(s.params, s.from, s.to, DIAGRAM_TEMPERATURES);
-    engineMs = performance.now() - t0;
-    page.diagram = { rows: parseRows(d.rows), events: d.events, from: s.from, to: s.to, key: diagramKey(s) };
-  }
-
+  fitText();
   const here = engine.mapAt(s.params, s.T);
   const newton = engine.newtonAnswer(s.params, s.T);
   const lever = engine.phasesAt(s.params, s.T, s.X);
-  drawGX($('gx'), { curves: engine.gxCurves(s.params, s.T), fields: here.fields, newton, X: s.X, label: kelvin(s.T) });
-  page.txFrame = drawTX($('tx'), page.diagram, { T: s.T, X: s.X, parts: lever.phases, label: kelvin(s.T) });
+  page.gxFrame = drawGX($('gx'), { curves: engine.gxCurves(s.params, s.T), fields: here.fields, newton, X: s.X, label: kelvin(s.T), hold: page.gxHold });
   writeTangents(here);
   writeNewton(newton);
   writePhases(lever);
-  finishRender(s, engineMs, start);
+  const key = diagramKey(s);
+  page.changed = start;
+  if (page.diagram && page.diagram.key === key) {
+    drawDiagram(s, lever);
+    finishRender(s, null, start);
+    return;
+  }
+  requestLatest('diagram', key, 'Mapping the diagram', 'mapDiagram', () => [s.params, s.from, s.to, DIAGRAM_TEMPERATURES], (r) => {
+    page.diagram = {
+      rows: parseRows(r.result.rows), events: r.result.events, from: s.from, to: s.to, key,
+      title: page.caseTitle ? `Phase diagram: ${page.caseTitle}` : '',
+    };
+    const now = page.state;
+    if (page.db || (diagramKey(now) !== key && (now.from !== s.from || now.to !== s.to))) return;
+    // A diagram for older values shows until the newer one comes.
+    drawDiagram(now, diagramKey(now) === key ? lever : engine.phasesAt(now.params, now.T, now.X));
+    if (diagramKey(now) === key) finishRender(now, r.ms, page.changed);
+  });
+}
+
+function drawDiagram(s, lever) {
+  const mark = { T: s.T, X: s.X, parts: lever.phases, label: kelvin(s.T) };
+  page.txFrame = drawTX($('tx'), page.diagram, mark);
+  drawCooling(s, mark);
+}
+
+// The cooling path at X beside the diagram, from the diagram's rows.
+function drawCooling(s, mark) {
+  const d = page.diagram;
+  if (!page.coolingPath || page.coolingPath.key !== d.key || page.coolingPath.X !== s.X || page.coolingPath.text !== textScale()) {
+    page.coolingPath = { key: d.key, X: s.X, text: textScale(), rows: coolingPath(d.rows, s.X) };
+  }
+  drawPath($('path'), d, page.coolingPath.rows, mark);
+}
+
+// The pictures' text grows when they are shown small (a phone, or beside
+// each other on a projector), so that it stays about 10 pixels high or more
+// on the screen.
+function fitText() {
+  const shown = Math.min($('gx').getBoundingClientRect().width || 600, $('tx').getBoundingClientRect().width || 600);
+  const scale = Math.round((560 / shown) * 10) / 10;
+  setTextScale(scale);
+}
+
+// One request of a lane in the worker at a time: a newer one waits for it
+// and replaces any other that was waiting (one for the same `key` as the
+// request under way is not needed).  args() gives the call's arguments when
+// it is sent; done(answer) is called for each answer, failed(error) for a
+// failure other than Cancel.
+const lanes = new Map();
+function requestLatest(lane, key, what, call, args, done, failed) {
+  let l = lanes.get(lane);
+  if (!l) { l = { busy: false, key: null, queued: null }; lanes.set(lane, l); }
+  if (l.busy) {
+    l.queued = key !== null && key === l.key ? null : [lane, key, what, call, args, done, failed];
+    return;
+  }
+  l.busy = true;
+  l.key = key;
+  const next = () => {
+    l.busy = false;
+    const q = l.queued;
+    l.queued = null;
+    if (q) requestLatest(...q);
+  };
+  compute(what, call, ...args()).then((answer) => {
+    try { done(answer); } finally { next(); }
+  }, (e) => {
+    l.queued = null;
+    l.busy = false;
+    if (e instanceof Cancelled) return;
+    if (failed) failed(e); else $('fatal').textContent = e.message;
+  });
 }
 
 // What both kinds of system do after their panels: the slider and its note,
 // the frame's time when the diagram was mapped again, the URL.
 function finishRender(s, engineMs, start) {
+  page.shown = copyState(s);
+  page.shownDiagram = page.diagram;
+  page.shownDb = page.db;
+  if (!page.ready) {
+    page.ready = true;
+    document.body.dataset.ready = 'true';
+  }
+  $('busy-note').textContent = '';
   const slider = $('t-slider');
   slider.min = String(s.from);
   slider.max = String(s.to);
@@ -145,36 +331,45 @@ function writeTiming(engineMs, totalMs) {
     (recent.length >= 5 ? ` (median of the last ${recent.length}: ${recent[recent.length >> 1].toFixed(1)} ms).` : '.');
 }
 
-// The database system: the same panels from the general mapper.  Every
-// temperature here was checked against the functions' ranges before it
-// entered the state; a failure of the mapper itself is shown beside the
-// database's control.
-function renderDatabase() {
+// The database system: the same panels from the general mapper, all of it
+// in the worker.  A temperature outside the functions' range is refused
+// beside the field that brought it, and the page keeps what it showed.
+function renderDatabase(serial) {
   const s = page.state;
   const db = page.db;
-  const engine = page.engine;
   const start = performance.now();
-  let engineMs = null;
+  fitText();
   const key = `database ${db.serial}|${s.from}|${s.to}`;
-  if (!page.diagram || page.diagram.key !== key) {
-    const t0 = performance.now();
-    const d = engine.databaseDiagram(s.from, s.to, DIAGRAM_TEMPERATURES);
-    engineMs = performance.now() - t0;
-    if (!d.ok) { $('e-db').textContent = d.error; return; }
-    page.diagram = {
-      rows: parseRows(d.rows, db.names), events: d.events, from: s.from, to: s.to, key,
-      style: db.style, title: `${db.elementA}\u2013${db.elementB} from ${db.file}`, xlabel: `X(${db.elementB})`,
-    };
-  }
-  const at = engine.databaseAt(s.T);
-  const lever = engine.databasePhasesAt(s.T, s.X);
-  if (!at.ok || !lever.ok) { $('e-db').textContent = at.ok ? lever.error : at.error; return; }
-  drawDatabaseGX($('gx'), { at, style: db.style, X: s.X, label: kelvin(s.T), elements: [db.elementA, db.elementB] });
-  page.txFrame = drawTX($('tx'), page.diagram, { T: s.T, X: s.X, parts: lever.phases, label: kelvin(s.T) });
-  writeDatabaseTangents(at);
-  writeEvents(page.diagram.events);
-  writePhases(lever, (p) => p);
-  finishRender(s, engineMs, start);
+  const view = () => [{
+    from: s.from, to: s.to, T: s.T, X: s.X, count: DIAGRAM_TEMPERATURES, diagram: !page.diagram || page.diagram.key !== key,
+  }];
+  const what = !page.diagram || page.diagram.key !== key ? `Mapping ${db.elementA}\u2013${db.elementB}` : 'Computing';
+  requestLatest('view', null, what, 'databaseView', view, (answer) => {
+    if (page.db !== db) return;
+    const r = answer.result;
+    if (!r.ok) {
+      if (r.range) {
+        for (const { field, error } of r.refused) showError(field, error);
+        if (serial === renderSerial) page.state = copyState(page.shown || s);
+      } else {
+        $('e-db').textContent = r.error;
+      }
+      return;
+    }
+    if (r.diagram) {
+      page.diagram = {
+        rows: parseRows(r.diagram.rows, db.names), events: r.diagram.events, from: s.from, to: s.to, key,
+        style: db.style, title: `${db.elementA}\u2013${db.elementB} from ${db.file}`, xlabel: `X(${db.elementB})`,
+      };
+    }
+    if (!page.diagram || page.diagram.key !== key) return;
+    page.gxFrame = drawDatabaseGX($('gx'), { at: r.at, style: db.style, X: s.X, label: kelvin(s.T), elements: [db.elementA, db.elementB], hold: page.gxHold });
+    drawDiagram(s, r.lever);
+    writeDatabaseTangents(r.at);
+    writeEvents(page.diagram.events);
+    writePhases(r.lever, (p) => p, s);
+    finishRender(s, r.diagram ? answer.ms : null, start);
+  }, (e) => { $('e-db').textContent = e.message; });
 }
 
 function writeDatabaseTangents(at) {
@@ -184,7 +379,7 @@ function writeDatabaseTangents(at) {
     return;
   }
   const lines = at.fields.map((f) =>
-    `${f.left} + ${f.right}: X(B) = ${fixed(f.xl, 6)} and ${fixed(f.xr, 6)}, ` +
+    `${page.db.style.fieldLabel(f.left, f.right)}: X(B) = ${fixed(f.xl, 6)} and ${fixed(f.xr, 6)}, ` +
     `tangent slope ${fixed(f.slope, 2)} J/mol`);
   box.textContent = 'Stable common tangent' + (lines.length > 1 ? 's' : '') + ' (lower convex hull):\n' + lines.join('\n');
 }
@@ -207,8 +402,9 @@ function writeTangents(here) {
     box.textContent = `One phase, ${phaseWord(here.regions[0])}, is stable at every composition.`;
     return;
   }
+  // Named as the diagram names the fields (alpha′ + alpha″ for a gap).
   const lines = here.fields.map((f) =>
-    `${phaseWord(f.left)} + ${phaseWord(f.right)}: X(B) = ${fixed(f.xl, 6)} and ${fixed(f.xr, 6)}, ` +
+    `${REGULAR_STYLE.fieldLabel(f.left, f.right)}: X(B) = ${fixed(f.xl, 6)} and ${fixed(f.xr, 6)}, ` +
     `tangent slope ${fixed(f.slope, 2)} J/mol`);
   box.textContent = 'Stable common tangent' + (lines.length > 1 ? 's' : '') + ' (lower convex hull):\n' + lines.join('\n');
 }
@@ -228,8 +424,7 @@ function writeNewton(n) {
   box.textContent = text;
 }
 
-function writePhases(lever, word = phaseWord) {
-  const s = page.state;
+function writePhases(lever, word = phaseWord, s = page.state) {
   const head = `At T = ${kelvin(s.T)} K, X(B) = ${fixed(s.X, 3)}: `;
   if (lever.phases.length === 1) {
     $('phases').textContent = head + `one phase, ${word(lever.phases[0].phase)}.`;
@@ -252,7 +447,24 @@ function scheduleUrl() {
 }
 
 function writeUrl() {
-  const query = stateToQuery(page.state);
+  let query = stateToQuery(page.state);
+  const db = page.db;
+  let note = '';
+  if (db) {
+    if (db.packed === undefined) {
+      db.packed = null;
+      packBytes(db.bytes).then((text) => {
+        db.packed = text.length <= MAX_LINK_DATABASE ? text : { size: text.length };
+        if (page.db === db) writeUrl();
+      });
+    } else if (typeof db.packed === 'string') {
+      query += '&' + new URLSearchParams({ db: db.packed, dbfile: db.file, A: db.elementA, B: db.elementB, phases: db.phaseText });
+    } else if (db.packed) {
+      note = `This link does not hold ${db.file}: compressed it takes ${Math.ceil(db.packed.size / 1000)} kB, more than the ` +
+        `${MAX_LINK_DATABASE / 1000} kB a link carries. Whoever opens the link must load the file again.`;
+    }
+  }
+  $('link-note').textContent = note;
   $('link').href = query;
   try {
     history.replaceState(null, '', query);
@@ -261,11 +473,71 @@ function writeUrl() {
   }
 }
 
+// A database in a link: its bytes compressed (deflate) and written in
+// base64url, up to MAX_LINK_DATABASE characters.
+const MAX_LINK_DATABASE = 48000;
+
+async function packBytes(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+  const packed = new Uint8Array(await new Response(stream).arrayBuffer());
+  let text = '';
+  for (let i = 0; i < packed.length; i += 0x8000) text += String.fromCharCode(...packed.subarray(i, i + 0x8000));
+  return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+
+// The bytes of a link's database; at most MAX_FILE_BYTES, however small the
+// text that unpacks to more.
+async function unpackBytes(text) {
+  const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+  const packed = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) packed[i] = binary.charCodeAt(i);
+  const reader = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+  const parts = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.length;
+    if (size > MAX_FILE_BYTES) { reader.cancel(); throw new Error('it unpacks to more than 64 MiB'); }
+    parts.push(value);
+  }
+  const out = new Uint8Array(size);
+  let at = 0;
+  for (const p of parts) { out.set(p, at); at += p.length; }
+  return out;
+}
+
+// Opens the database a link holds (db, dbfile, A, B, phases), with the
+// link's range and temperature.
+async function openLinkDatabase(search) {
+  const q = new URLSearchParams(search);
+  if (!q.has('db')) return;
+  const name = q.get('dbfile') || 'database.tdb';
+  let bytes;
+  try {
+    bytes = await unpackBytes(q.get('db'));
+  } catch (e) {
+    $('e-db').textContent = `The link's database ${name} cannot be read: ${e && e.message ? e.message : 'it is damaged'}.`;
+    $('database-box').open = true;
+    return;
+  }
+  $('db-a').value = q.get('A') || '';
+  $('db-b').value = q.get('B') || '';
+  const phases = (q.get('phases') || '').split(',').map((x) => x.trim()).filter((x) => x);
+  openDatabase(name, bytes, false, phases.length > 0 ? phases : null);
+}
+
 // --------------------------------------------------------------------------
 // Changes
 
 function commit(next) {
   page.state = next;
+  if (page.caseName && next.params.join(',') !== page.presetParams) {
+    page.caseName = '';
+    page.caseTitle = '';
+    $('preset').value = '';
+    $('case-note').textContent = '';
+  }
   render();
 }
 
@@ -330,43 +602,128 @@ async function onFile(input) {
 // --------------------------------------------------------------------------
 // A database: the file picked, the elements and phases typed beside it.
 
-// The elements a TDB text declares, for the fields' suggestions.
+// The elements a TDB text declares, for the fields' suggestions, in the
+// order declared (one pass, each name looked up in a Set).
 function declaredElements(bytes) {
   const text = new TextDecoder('latin1').decode(bytes);
-  const names = [];
+  const names = new Set();
   for (const m of text.matchAll(/^\s*ELEM[A-Z]*\s+(\S+)/gim)) {
     const name = m[1].toUpperCase();
-    if (name !== '/-' && name !== 'VA' && !names.includes(name)) names.push(name);
+    if (name !== '/-' && name !== 'VA') names.add(name);
   }
-  return names;
+  return [...names];
 }
 
-// Selects the system from the last file picked; on failure the error stands
-// beside the control and the page keeps what it shows.
-function loadDatabaseSystem() {
+// The suggestions of the element fields, as text.
+function suggestElements(names) {
+  $('db-elements').replaceChildren(...names.map((name) => {
+    const option = document.createElement('option');
+    option.value = name;
+    return option;
+  }));
+}
+
+// Selects the system from the last file picked, in the worker; on failure
+// the error stands beside the control and the page keeps what it shows.
+// `fit`: a file just picked takes its temperature range from the database
+// (around its melting points); otherwise the diagram's range and T must lie
+// within every function's.  `phases`: the phases to take (all when null).
+function loadDatabaseSystem(fit = false, phases = null) {
   const file = page.dbFile;
   if (!file) return;
-  const engine = page.engine;
-  // The diagram's range and the temperature must lie within every function's.
   const s = page.state;
-  const r = engine.loadDatabase(file.name, file.bytes, $('db-a').value, $('db-b').value, $('db-phases').value,
-    Math.min(s.from, s.T), Math.max(s.to, s.T));
-  if (!r.ok) {
-    $('e-db').textContent = r.error + (r.range ? ` (the diagram runs from ${kelvin(s.from)} to ${kelvin(s.to)} K, T = ${kelvin(s.T)} K)` : '');
-    $('db-status').textContent = page.db ? `Still showing ${page.db.elementA}\u2013${page.db.elementB} from ${page.db.file}.`
-      : 'The regular solution stays.';
+  const a = $('db-a').value;
+  const b = $('db-b').value;
+  const phaseText = phases === null ? '' : phases.join(', ');
+  $('e-db').textContent = '';
+  $('db-status').textContent = `Reading ${file.name}\u2026`;
+  const args = fit ? () => [file.name, file.bytes, a, b, phaseText]
+    : () => [file.name, file.bytes, a, b, phaseText, Math.min(s.from, s.T), Math.max(s.to, s.T)];
+  requestLatest('view', null, `Reading ${file.name}`, fit ? 'loadDatabaseFitted' : 'loadDatabase', args, (answer) => {
+    const r = answer.result;
+    if (!r.ok) {
+      $('e-db').textContent = r.error + (r.range ? ` (the diagram runs from ${kelvin(s.from)} to ${kelvin(s.to)} K, T = ${kelvin(s.T)} K)` : '');
+      $('db-status').textContent = page.db ? `Still showing ${page.db.elementA}\u2013${page.db.elementB} from ${page.db.file}.`
+        : 'The regular solution stays.';
+      return;
+    }
+    const names = r.phases.map((p) => p.name);
+    const sameSystem = page.db && page.db.bytes === file.bytes && page.db.elementA === r.elementA && page.db.elementB === r.elementB;
+    page.db = {
+      file: file.name, bytes: file.bytes, elementA: r.elementA, elementB: r.elementB, phaseText, phases: r.phases, names,
+      // Every phase of the system, for the check boxes, as first loaded.
+      all: sameSystem ? page.db.all : names, style: null, serial: (page.db ? page.db.serial : 0) + 1,
+    };
+    // Colours by the system's whole list, so that a phase keeps its colour
+    // when others are left out.
+    page.db.style = databaseStyle(page.db.all);
+    page.diagram = null;
+    $('db-status').textContent = `${r.elementA}\u2013${r.elementB} from ${file.name}: ` +
+      r.phases.map((p) => p.compound ? `${p.name} (X = ${fixed(p.x, 4)})` : p.name).join(', ') + '.';
+    listPhases(page.db);
+    $('database-box').open = true;
+    setDatabaseMode(true);
+    if (r.range) {
+      const next = copyState(page.state);
+      next.from = r.range.from;
+      next.to = r.range.to;
+      if (!(next.T >= next.from && next.T <= next.to)) next.T = Math.round((next.from + next.to) / 2);
+      for (const key of ['from', 'to', 'T']) setField(key, next[key]);
+      page.state = next;
+    }
+    render();
+    scheduleUrl();
+  }, (e) => {
+    $('e-db').textContent = `${file.name}: ${e.message}`;
+    $('db-status').textContent = '';
+  });
+}
+
+// The system's phases as check boxes: a phase left out is mapped without.
+function listPhases(db) {
+  const taken = new Set(db.names);
+  $('db-phases').replaceChildren(...db.all.map((name) => {
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    box.checked = taken.has(name);
+    box.value = name;
+    box.addEventListener('change', () => {
+      const chosen = [...$('db-phases').querySelectorAll('input')].filter((x) => x.checked).map((x) => x.value);
+      if (chosen.length === 0) { box.checked = true; return; }
+      loadDatabaseSystem(false, chosen.length === db.all.length ? null : chosen);
+    });
+    const label = document.createElement('label');
+    const swatch = document.createElement('span');
+    swatch.className = 'swatch';
+    swatch.style.background = db.style.phaseColour(name);
+    label.append(box, ' ', swatch, ' ', name);
+    return label;
+  }));
+}
+
+// A database's text under a file name: its elements suggested, the system
+// chosen when the file has two elements or the fields name them.
+function openDatabase(name, bytes, fit = true, phases = null) {
+  const elements = declaredElements(bytes);
+  suggestElements(elements);
+  // Elements typed for another file that this one does not declare go.
+  const declared = new Set(elements);
+  for (const id of ['db-a', 'db-b']) {
+    if (elements.length > 0 && !declared.has($(id).value.trim().toUpperCase())) $(id).value = '';
+  }
+  // Two elements: nothing to choose.
+  if (elements.length === 2 && !$('db-a').value.trim() && !$('db-b').value.trim()) {
+    $('db-a').value = elements[0];
+    $('db-b').value = elements[1];
+  }
+  page.dbFile = { name, bytes };
+  if (!$('db-a').value.trim() || !$('db-b').value.trim()) {
+    const list = elements.length > 12 ? `${elements.slice(0, 12).join(', ')} and ${elements.length - 12} more` : elements.join(', ');
+    $('e-db').textContent = `${name}: choose the two elements (the file declares ${list || 'none'})`;
+    $('database-box').open = true;
     return;
   }
-  const names = r.phases.map((p) => p.name);
-  page.db = {
-    file: file.name, elementA: r.elementA, elementB: r.elementB, phases: r.phases, names, style: databaseStyle(names), serial: (page.db ? page.db.serial : 0) + 1,
-  };
-  page.diagram = null;
-  $('e-db').textContent = '';
-  $('db-status').textContent = `${r.elementA}\u2013${r.elementB} from ${file.name}: ` +
-    r.phases.map((p) => p.compound ? `${p.name} (X = ${fixed(p.x, 4)})` : p.name).join(', ') + '.';
-  setDatabaseMode(true);
-  render();
+  loadDatabaseSystem(fit, phases);
 }
 
 async function onDatabaseFile(input) {
@@ -377,20 +734,39 @@ async function onDatabaseFile(input) {
     $('e-db').textContent = `${file.name}: too large for a database file (over 64 MiB)`;
     return;
   }
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  const elements = declaredElements(bytes);
-  $('db-elements').innerHTML = elements.map((e) => `<option value="${e}">`).join('');
-  // Two elements: nothing to choose.
-  if (elements.length === 2 && !$('db-a').value.trim() && !$('db-b').value.trim()) {
-    $('db-a').value = elements[0];
-    $('db-b').value = elements[1];
-  }
-  page.dbFile = { name: file.name, bytes };
-  if (!$('db-a').value.trim() || !$('db-b').value.trim()) {
-    $('e-db').textContent = `${file.name}: choose the two elements (the file declares ${elements.join(', ') || 'none'})`;
-    return;
-  }
-  loadDatabaseSystem();
+  openDatabase(file.name, new Uint8Array(await file.arrayBuffer()));
+}
+
+// The page's own small databases (tests/data/tdb, written from published
+// assessments), in the menu.
+function ownDatabases() {
+  return [...document.querySelectorAll('script[type="text/plain"][data-file]')];
+}
+
+function onDatabaseMenu() {
+  const script = ownDatabases().find((x) => x.id === $('db-menu').value);
+  if (!script) return;
+  const [a, b] = script.dataset.elements.split(' ');
+  $('db-a').value = a;
+  $('db-b').value = b;
+  $('case-note').textContent = script.dataset.name + '.';
+  openDatabase(script.dataset.file, new TextEncoder().encode(script.textContent.replace(/^\n/, '')));
+}
+
+// A textbook case of the regular solution: its parameters, range, T and X.
+function onPreset() {
+  const preset = PRESETS.find((p) => p.id === $('preset').value);
+  if (!preset) return;
+  if (page.db) leaveDatabase();
+  const next = copyState(page.state);
+  next.params = preset.params.slice();
+  for (const key of ['from', 'to', 'T', 'X']) next[key] = preset[key];
+  fillFields(next);
+  page.caseName = preset.name;
+  page.caseTitle = preset.title;
+  page.presetParams = preset.params.join(',');
+  $('case-note').textContent = preset.name + '.';
+  commit(next);
 }
 
 // The parameters and the console program's tables belong to the regular
@@ -403,14 +779,20 @@ function setDatabaseMode(on) {
   $('events').hidden = !on;
 }
 
-function closeDatabase() {
+function leaveDatabase() {
   page.db = null;
   page.diagram = null;
   $('e-db').textContent = '';
   $('db-status').textContent = '';
+  $('db-phases').replaceChildren();
+  $('db-menu').value = '';
   setDatabaseMode(false);
   // The temperatures refused against the database may be right again.
   page.state = retryRefused(page.state);
+}
+
+function closeDatabase() {
+  leaveDatabase();
   render();
 }
 
@@ -469,14 +851,17 @@ function wireDownloads() {
   });
   $('dl-diagram').addEventListener('click', () => {
     status.textContent = '';
-    if (page.db) {
+    const now = s();
+    const table = page.db
       // binary-alloy-diagram --tdb's table of the system shown.
-      const r = page.engine.databaseTable(s().from, s().to, DIAGRAM_TEMPERATURES);
-      if (!r.ok) { status.textContent = r.error; return; }
-      download('PhaseDiagram.txt', r.table, 'text/plain');
-      return;
-    }
-    download('PhaseDiagram.txt', page.engine.diagramTable(s().params, s().from, s().to, DIAGRAM_TEMPERATURES), 'text/plain');
+      ? compute('Writing the table', 'databaseTable', now.from, now.to, DIAGRAM_TEMPERATURES).then(({ result }) => {
+        if (!result.ok) throw new Error(result.error);
+        return result.table;
+      })
+      : compute('Writing the table', 'diagramTable', now.params, now.from, now.to, DIAGRAM_TEMPERATURES).then(({ result }) => result);
+    table.then((text) => download('PhaseDiagram.txt', text, 'text/plain'), (e) => {
+      if (!(e instanceof Cancelled)) status.textContent = e.message;
+    });
   });
   $('dl-gx-svg').addEventListener('click', () => download(`G-X_${kelvin(s().T)}K.svg`, svgFile($('gx')), 'image/svg+xml'));
   $('dl-tx-svg').addEventListener('click', () => download('phase-diagram.svg', svgFile($('tx')), 'image/svg+xml'));
@@ -487,6 +872,8 @@ function wireDownloads() {
 
 function start(engine) {
   page.engine = engine;
+  startWorker();
+  $('cancel').addEventListener('click', cancelWork);
   let s = copyState(DEFAULT_STATE);
   fillFields(s);
   const texts = queryTexts(location.search);
@@ -520,7 +907,16 @@ function start(engine) {
   });
   $('param-file').addEventListener('change', (e) => onFile(e.target));
   $('db-file').addEventListener('change', (e) => onDatabaseFile(e.target));
-  for (const id of ['db-a', 'db-b', 'db-phases']) $(id).addEventListener('change', loadDatabaseSystem);
+  for (const id of ['db-a', 'db-b']) $(id).addEventListener('change', () => loadDatabaseSystem(false));
+  for (const p of PRESETS) $('preset').append(new Option(p.name, p.id));
+  for (const script of ownDatabases()) $('db-menu').append(new Option(script.dataset.name, script.id));
+  $('preset').addEventListener('change', onPreset);
+  $('db-menu').addEventListener('change', onDatabaseMenu);
+  $('hold-g').addEventListener('change', () => {
+    page.gxHold = $('hold-g').checked && page.gxFrame ? page.gxFrame.yr.slice() : null;
+    render();
+  });
+  window.addEventListener('resize', () => { clearTimeout(page.resizeTimer); page.resizeTimer = setTimeout(render, 150); });
   $('db-close').addEventListener('click', closeDatabase);
   setDatabaseMode(false);
 
@@ -538,12 +934,15 @@ function start(engine) {
   tx.addEventListener('pointercancel', stop);
 
   wireDownloads();
+  const search = location.search;
   render();
   writeUrl();
-  page.ready = true;
-  document.body.dataset.ready = 'true';
+  openLinkDatabase(search);
 }
 
-createAlloyEngine().then(start).catch((e) => {
+engineModule($('engine-script').textContent).then((module) => {
+  page.module = module;
+  return createAlloyEngine(instantiatedFrom(module));
+}).then(start).catch((e) => {
   $('fatal').textContent = 'The engine could not start: ' + (e && e.message ? e.message : String(e));
 });

@@ -1,9 +1,8 @@
 // The two pictures, drawn as plain SVG: the G-X curves with the common
 // tangents, and the T-X phase diagram with its fields labelled.  Colours and
 // fonts are attributes, not style sheet rules, so that a picture serialised
-// as it stands is a complete SVG file.  Each picture is written as markup and
-// handed to the browser at once, which is several times faster than building
-// it element by element.
+// as it stands is a complete SVG file.  Each picture is redrawn layer by
+// layer, and only the layers that changed are built again.
 'use strict';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
@@ -12,6 +11,7 @@ const COLOUR = {
   alpha: '#1f5fbf',
   beta: '#c0392b',
   'alpha+beta': '#2e8b57',
+  tangent: '#2e8b57',
   'alpha+alpha': '#1f5fbf',
   'beta+beta': '#c0392b',
   newton: '#7d3c98',
@@ -21,44 +21,95 @@ const COLOUR = {
 };
 const WIDTH = 600;
 const HEIGHT = 420;
-const MARGIN = { left: 78, right: 18, top: 54, bottom: 50 };
+// Ten ticks across the whole width at the usual size.
+const WIDTH_OF_TEN = WIDTH / 10;
+// The cooling path's panel: as high as the diagram, with the same axis of T.
+const PATH_WIDTH = 190;
+// Text sizes grow when a picture is shown small (a phone), so that its text
+// stays legible; the margins grow with them.  setTextScale sets both.
+let TEXT = 1;
+let MARGIN = { left: 78, right: 18, top: 54, bottom: 50 };
+function textScale() { return TEXT; }
+
+function setTextScale(scale) {
+  TEXT = Math.min(2.2, Math.max(1, scale));
+  MARGIN = { left: Math.round(56 + 22 * TEXT), right: 18, top: Math.round(36 + 18 * TEXT), bottom: Math.round(30 + 20 * TEXT) };
+}
 const GREEK = { alpha: '\u03b1', beta: '\u03b2' };
 
-const XML_SPECIAL = /[&<>"]/;
-function escapeXml(s) {
-  const text = String(s);
-  if (!XML_SPECIAL.test(text)) return text;
-  return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
-}
+// A picture is built as a tree of plain nodes, {name, attrs, text, children},
+// and handed to the browser through the DOM (createElementNS, setAttribute,
+// textContent): names from a database or a link are always text, never
+// markup.  Each node also carries `sig`, a string that tells two nodes apart,
+// so that a layer whose nodes are the same as last time is left alone.
 
-// <name a="1" .../> or <name ...>text</name>; a number attribute that is not
+// <name a="1" ...> with an optional text; a number attribute that is not
 // finite drops the whole element, so no picture ever holds a NaN.
 function tag(name, attrs, text) {
-  let s = '<' + name;
+  const list = [];
+  let sig = name;
   for (const k in attrs) {
     const v = attrs[k];
+    let s;
     if (typeof v === 'number') {
-      if (!Number.isFinite(v)) return '';
-      s += ` ${k}="${Math.round(v * 100) / 100}"`;
+      if (!Number.isFinite(v)) return null;
+      s = String(Math.round(v * 100) / 100);
     } else {
-      s += ` ${k}="${escapeXml(v)}"`;
+      s = String(v);
     }
+    list.push(k, s);
+    sig += '\u0001' + k + '\u0002' + s;
   }
-  return text === undefined ? s + '/>' : s + '>' + escapeXml(text) + `</${name}>`;
+  if (text !== undefined) sig += '\u0003' + text;
+  return { name, attrs: list, text: text === undefined ? undefined : String(text), children: null, sig };
+}
+
+// An element holding others (nested arrays and nulls allowed).
+function group(name, attrs, children) {
+  const node = tag(name, attrs);
+  node.children = flatNodes(children);
+  node.sig += '\u0004' + node.children.map((c) => c.sig).join('\u0005') + '\u0006';
+  return node;
+}
+
+function flatNodes(list) {
+  const out = [];
+  const walk = (x) => {
+    if (Array.isArray(x)) x.forEach(walk);
+    else if (x) out.push(x);
+  };
+  walk(list);
+  return out;
+}
+
+function buildNode(node) {
+  const e = document.createElementNS(SVG_NS, node.name);
+  for (let i = 0; i < node.attrs.length; i += 2) e.setAttribute(node.attrs[i], node.attrs[i + 1]);
+  if (node.text !== undefined) e.textContent = node.text;
+  if (node.children) for (const c of node.children) e.appendChild(buildNode(c));
+  return e;
 }
 
 function label(text, attrs) {
-  return tag('text', Object.assign({ 'font-family': FONT, 'font-size': 13, fill: COLOUR.axis }, attrs), text);
+  const a = Object.assign({ 'font-family': FONT, 'font-size': 13, fill: COLOUR.axis }, attrs);
+  a['font-size'] *= TEXT;
+  return tag('text', a, text);
 }
 
-// "alpha+beta" and "beta+alpha" are one kind of field.
+// About how wide a text is drawn, in the picture's units.
+function textWidth(text, size) {
+  return String(text).length * size * TEXT * 0.62;
+}
+
+// A field by its two phases in composition order, the left one first, as
+// the programs' tables and pictures name it: "beta+alpha" is beta on the left.
 function fieldKind(left, right) {
-  return left === right ? left + '+' + right : 'alpha+beta';
+  return left + '+' + right;
 }
 
 function fieldLabel(left, right) {
   if (left === right) return GREEK[left] + '\u2032 + ' + GREEK[left] + '\u2033';
-  return '\u03b1 + \u03b2';
+  return `${GREEK[left]} + ${GREEK[right]}`;
 }
 
 // How the diagram names and colours its phases and fields: the regular
@@ -66,7 +117,7 @@ function fieldLabel(left, right) {
 const REGULAR_STYLE = {
   fieldKind,
   fieldLabel,
-  fieldColour: (kind) => COLOUR[kind],
+  fieldColour: (left, right) => (left === right ? COLOUR[left] : COLOUR['alpha+beta']),
   phaseColour: (phase) => COLOUR[phase],
   regionLabel: (phase) => GREEK[phase],
 };
@@ -81,18 +132,18 @@ function mixColours(a, b) {
 }
 
 // The style of a database system whose phases are named `names`: each phase
-// its own colour, a two-phase field the mixture of its two.
+// its own colour, a two-phase field the mixture of its two.  The names are
+// the database's and may be anything ("__proto__", "A+B"): they are keys of
+// a Map, and a field is always given by its two phases, never by a name.
 function databaseStyle(names) {
-  const colour = {};
-  names.forEach((n, i) => { colour[n] = PALETTE[i % PALETTE.length]; });
+  const colour = new Map();
+  names.forEach((n, i) => { if (!colour.has(n)) colour.set(n, PALETTE[i % PALETTE.length]); });
+  const of = (phase) => colour.get(phase) || COLOUR.axis;
   return {
     fieldKind: (left, right) => left + '+' + right,
     fieldLabel: (left, right) => (left === right ? `${left}\u2032 + ${left}\u2033` : `${left} + ${right}`),
-    fieldColour: (kind) => {
-      const [left, right] = kind.split('+');
-      return left === right ? colour[left] : mixColours(colour[left], colour[right]);
-    },
-    phaseColour: (phase) => colour[phase],
+    fieldColour: (left, right) => (left === right ? of(left) : mixColours(of(left), of(right))),
+    phaseColour: of,
     regionLabel: (phase) => phase,
   };
 }
@@ -159,69 +210,92 @@ function diamond(x, y, r, attrs) {
 
 // The picture's frame: scales, and the markup of the grid, the axes and the
 // title.  The plot's own markup goes inside `clip`, drawn after the grid.
-function frame(xr, yr, xlabel, ylabel, title, clipId) {
-  const pw = WIDTH - MARGIN.left - MARGIN.right;
+function frame(xr, yr, xlabel, ylabel, title, clipId, width = WIDTH) {
+  const pw = width - MARGIN.left - MARGIN.right;
   const ph = HEIGHT - MARGIN.top - MARGIN.bottom;
   const sx = (x) => MARGIN.left + ((x - xr[0]) / (xr[1] - xr[0])) * pw;
   const sy = (y) => MARGIN.top + ph - ((y - yr[0]) / (yr[1] - yr[0])) * ph;
-  const out = [tag('rect', { x: 0, y: 0, width: WIDTH, height: HEIGHT, fill: 'white' }),
-    `<defs><clipPath id="${clipId}">${tag('rect', { x: MARGIN.left, y: MARGIN.top, width: pw, height: ph })}</clipPath></defs>`];
+  const out = [tag('rect', { x: 0, y: 0, width, height: HEIGHT, fill: 'white' }),
+    group('defs', {}, [group('clipPath', { id: clipId }, [tag('rect', { x: MARGIN.left, y: MARGIN.top, width: pw, height: ph })])])];
   const grid = [];
   const axes = [];
-  const xt = niceTicks(xr[0], xr[1], 10);
+  const xt = niceTicks(xr[0], xr[1], Math.max(2, Math.round((width / WIDTH_OF_TEN) / TEXT)));
   for (const v of xt.ticks) {
     grid.push(line(sx(v), MARGIN.top, sx(v), MARGIN.top + ph, {}));
-    axes.push(label(tickText(v, xt.step), { x: sx(v), y: MARGIN.top + ph + 17, 'text-anchor': 'middle', 'font-size': 11 }));
+    axes.push(label(tickText(v, xt.step), { x: sx(v), y: MARGIN.top + ph + 6 + 11 * TEXT, 'text-anchor': 'middle', 'font-size': 11 }));
   }
-  const yt = niceTicks(yr[0], yr[1], 8);
+  const yt = niceTicks(yr[0], yr[1], Math.max(3, Math.round(8 / TEXT)));
   for (const v of yt.ticks) {
     grid.push(line(MARGIN.left, sy(v), MARGIN.left + pw, sy(v), {}));
-    axes.push(label(tickText(v, yt.step), { x: MARGIN.left - 6, y: sy(v) + 4, 'text-anchor': 'end', 'font-size': 11 }));
+    axes.push(label(tickText(v, yt.step), { x: MARGIN.left - 6, y: sy(v) + 4 * TEXT, 'text-anchor': 'end', 'font-size': 11 }));
   }
-  out.push(`<g stroke="${COLOUR.grid}" stroke-width="1">${grid.join('')}</g>`);
+  out.push(group('g', { stroke: COLOUR.grid, 'stroke-width': 1 }, grid));
   out.push(tag('rect', { x: MARGIN.left, y: MARGIN.top, width: pw, height: ph, fill: 'none', stroke: COLOUR.axis }));
   out.push(...axes);
   out.push(label(xlabel, { x: MARGIN.left + pw / 2, y: HEIGHT - 12, 'text-anchor': 'middle' }));
-  out.push(label(ylabel, { x: 16, y: MARGIN.top + ph / 2, 'text-anchor': 'middle', transform: `rotate(-90 16 ${MARGIN.top + ph / 2})` }));
-  out.push(label(title, { x: MARGIN.left, y: 20, 'font-size': 14, 'font-weight': 'bold' }));
-  return { sx, sy, pw, ph, xr, yr, head: out.join(''), clipId };
+  const yl = 4 + 12 * TEXT;
+  out.push(label(ylabel, { x: yl, y: MARGIN.top + ph / 2, 'text-anchor': 'middle', transform: `rotate(-90 ${yl} ${MARGIN.top + ph / 2})` }));
+  out.push(label(title, { x: width < WIDTH ? 4 : Math.min(MARGIN.left, 8 + 60 * TEXT), y: 4 + 14 * TEXT, 'font-size': 14, 'font-weight': 'bold' }));
+  return { sx, sy, pw, ph, xr, yr, head: out, clipId, width };
 }
 
-// The picture as named layers, bottom to top, each given as markup: a layer
-// whose markup is the same as last time is left alone, so that the browser
-// lays out again only what changed (the frame and its text, mostly, stay).
-// Layers named in `clipped` are cut to the plot's area.
+// The picture as named layers, bottom to top, each given as a list of nodes:
+// a layer whose nodes are the same as last time is left alone, so that the
+// browser lays out again only what changed (the frame and its text, mostly,
+// stay).  Layers named in `clipped` are cut to the plot's area.
 function paint(svg, f, layers, clipped) {
   const names = layers.map(([name]) => name).join(' ');
   if (svg.dataset.layers !== names) {
     svg.setAttribute('xmlns', SVG_NS);
-    svg.setAttribute('viewBox', `0 0 ${WIDTH} ${HEIGHT}`);
-    svg.setAttribute('width', WIDTH);
+    svg.setAttribute('viewBox', `0 0 ${f.width} ${HEIGHT}`);
+    svg.setAttribute('width', f.width);
     svg.setAttribute('height', HEIGHT);
-    svg.innerHTML = layers.map(([name]) =>
-      `<g class="${name}"${clipped.includes(name) ? ` clip-path="url(#${f.clipId})"` : ''}></g>`).join('');
+    svg.replaceChildren(...layers.map(([name]) => {
+      const g = document.createElementNS(SVG_NS, 'g');
+      g.setAttribute('class', name);
+      if (clipped.includes(name)) g.setAttribute('clip-path', `url(#${f.clipId})`);
+      return g;
+    }));
     svg.dataset.layers = names;
   }
+  if (svg.getAttribute('width') !== String(f.width)) {
+    svg.setAttribute('viewBox', `0 0 ${f.width} ${HEIGHT}`);
+    svg.setAttribute('width', f.width);
+  }
   const groups = svg.children;
-  layers.forEach(([, markup], i) => {
+  layers.forEach(([, nodes], i) => {
     const g = groups[i];
-    if (g.markup === markup) return;
-    g.innerHTML = markup;
-    g.markup = markup;
+    const list = flatNodes(nodes);
+    const sig = list.map((n) => n.sig).join('\u0005');
+    if (g.signature === sig) return;
+    g.replaceChildren(...list.map(buildNode));
+    g.signature = sig;
   });
 }
 
-// A one-line legend between the title and the plot.
+// The legend between the title and the plot, on as many lines as it needs
+// (the lines further down lie on the plot, on a white ground).
 function legend(entries) {
   const out = [];
-  let x = MARGIN.left + 14;
-  const y = MARGIN.top - 14;
+  const step = 15 * TEXT;
+  const x0 = MARGIN.left + 14;
+  let x = x0;
+  let y = MARGIN.top - 14 * TEXT + 2;
+  const items = [];
   for (const e of entries) {
-    out.push(e.mark(x, y));
-    out.push(label(e.text, { x: x + 16, y: y + 4, 'font-size': 12 }));
-    x += 16 + e.text.length * 6.6 + 22;
+    const w = 16 + textWidth(e.text, 12) + 18;
+    if (x > x0 && x + w > WIDTH - MARGIN.right) { x = x0; y += step; }
+    items.push([e, x, y]);
+    x += w;
   }
-  return out.join('');
+  if (items.length > 0 && y > MARGIN.top - 14 * TEXT + 2) {
+    out.push(tag('rect', { x: MARGIN.left + 1, y: MARGIN.top + 1, width: WIDTH - MARGIN.left - MARGIN.right - 2, height: y - MARGIN.top + 8 * TEXT, fill: 'white', 'fill-opacity': 0.85 }));
+  }
+  for (const [e, ex, ey] of items) {
+    out.push(e.mark(ex, ey));
+    out.push(label(e.text, { x: ex + 16, y: ey + 4 * TEXT, 'font-size': 12, class: 'legend-text' }));
+  }
+  return out;
 }
 
 // The G-X panel.  data: {curves (x, G_alpha, G_beta for each grid point),
@@ -251,6 +325,8 @@ function drawGX(svg, data) {
   const step = niceTicks(lo, hi, 8).step;
   lo = Math.floor(lo / step) * step;
   hi = Math.ceil(hi / step) * step;
+  // A held axis stays as it was while T moves.
+  if (data.hold) [lo, hi] = data.hold;
   const f = frame([0, 1], [lo, hi], 'X(B)', 'G (J/mol)', `G\u2013X curves at T = ${data.label} K`, 'gx-clip');
   const { sx, sy } = f;
   const plot = [];
@@ -272,7 +348,7 @@ function drawGX(svg, data) {
   for (const t of data.fields) {
     const at = (x) => t.gl + t.slope * (x - t.xl);
     plot.push(line(sx(0), sy(at(0)), sx(1), sy(at(1)), { stroke: '#555555', 'stroke-width': 1, 'stroke-dasharray': '6 4' }));
-    plot.push(line(sx(t.xl), sy(t.gl), sx(t.xr), sy(t.gr), { stroke: COLOUR[fieldKind(t.left, t.right)], 'stroke-width': 3.5, class: 'stable-tangent' }));
+    plot.push(line(sx(t.xl), sy(t.gl), sx(t.xr), sy(t.gr), { stroke: COLOUR.tangent, 'stroke-width': 3.5, class: 'stable-tangent' }));
     plot.push(tag('circle', { cx: sx(t.xl), cy: sy(t.gl), r: 5, fill: COLOUR[t.left], stroke: 'black', class: 'touching-point' }));
     plot.push(tag('circle', { cx: sx(t.xr), cy: sy(t.gr), r: 5, fill: COLOUR[t.right], stroke: 'black', class: 'touching-point' }));
   }
@@ -294,10 +370,10 @@ function drawGX(svg, data) {
   const over = [legend([
     { text: '\u03b1', mark: stroke(COLOUR.alpha, 2) },
     { text: '\u03b2', mark: stroke(COLOUR.beta, 2) },
-    { text: 'stable common tangent', mark: stroke(COLOUR['alpha+beta'], 3.5) },
+    { text: 'stable common tangent', mark: stroke(COLOUR.tangent, 3.5) },
     { text: nw.solved && !nw.stable ? 'console Newton (not stable)' : 'console Newton answer', mark: (x, y) => diamond(x, y, 6, { fill: 'none', stroke: COLOUR.newton, 'stroke-width': 2 }) },
   ])];
-  paint(svg, f, [['frame', f.head], ['plot', plot.join('')], ['legend', over.join('')]], ['plot']);
+  paint(svg, f, [['frame', f.head], ['plot', plot], ['legend', over]], ['plot']);
   return f;
 }
 
@@ -309,14 +385,17 @@ function parseRows(packed, names = ['alpha', 'beta']) {
   const name = (code) => names[code];
   let i = 0;
   while (i + 2 < packed.length) {
+    const start = i;
     const n = packed[i + 1];
     const row = { T: packed[i], fields: new Array(n), single: name(packed[i + 2]), key: '' };
     i += 3;
     for (let k = 0; k < n; k++, i += 4) {
       row.fields[k] = { left: name(packed[i]), right: name(packed[i + 1]), xl: packed[i + 2], xr: packed[i + 3] };
     }
-    let key = n === 0 ? row.single : row.fields[0].left;
-    for (let k = 0; k < n; k++) key += '|' + row.fields[k].right;
+    // The assemblage by the phases' numbers, not their names (which may hold
+    // any character).
+    let key = String(n === 0 ? packed[start + 2] : packed[start + 3]);
+    for (let k = 0; k < n; k++) key += ',' + packed[start + 4 + 4 * k];
     row.key = key;
     rows.push(row);
   }
@@ -339,13 +418,13 @@ function runsOf(rows) {
   return runs;
 }
 
-// Where to write a region's name: the middle of its stretch at the
-// temperature of the area's centre of mass.  interval(row) gives the
-// region's [lo, hi] in a row.
+// Where to write a region's name in a run: the middle of its stretch at the
+// temperature of the area's centre of mass, with the run's area in pixels
+// (the place of the biggest area wins).  lo(row), hi(row) give the region's
+// stretch in a row.
 function labelSpot(run, lo, hi, sx, sy) {
   const rows = run.rows;
-  // A run a few pixels high (a temperature or two at an event) gets none.
-  if (Math.abs(sy(rows[0].T) - sy(rows[rows.length - 1].T)) < 18) return null;
+  const height = Math.abs(sy(rows[0].T) - sy(rows[rows.length - 1].T));
   let area = 0;
   let cy = 0;
   for (const row of rows) {
@@ -358,36 +437,139 @@ function labelSpot(run, lo, hi, sx, sy) {
   cy /= area;
   let best = rows[0];
   for (const row of rows) if (Math.abs(row.T - cy) < Math.abs(best.T - cy)) best = row;
-  const a = lo(best);
-  const b = hi(best);
-  return { x: sx((a + b) / 2), y: sy(best.T), widthPx: sx(b) - sx(a) };
+  const at = (row) => ({ x: sx((lo(row) + hi(row)) / 2), y: sy(row.T), widthPx: sx(hi(row)) - sx(lo(row)) });
+  // Other places to try when that one is taken or too narrow: the widest
+  // row, and the rows a quarter and three quarters of the way up.
+  let widest = rows[0];
+  for (const row of rows) if (hi(row) - lo(row) > hi(widest) - lo(widest)) widest = row;
+  const more = [widest, rows[rows.length >> 2], rows[(3 * rows.length) >> 2]].map(at);
+  return Object.assign(at(best), { more, heightPx: height, areaPx: (area / rows.length) * (sx(1) - sx(0)) * height });
+}
+
+// The regions of a diagram as connected areas: each stretch of a run (a
+// single-phase region or a field, `slot` j from the left) joined with the
+// stretch of the next run that has the same phases and touches it.  Returns
+// the stretches, each with `area`, its connected area's number.
+function regionAreas(runs) {
+  const parent = [];
+  const find = (i) => { while (parent[i] !== i) { parent[i] = parent[parent[i]]; i = parent[i]; } return i; };
+  const stretches = [];
+  const byRun = runs.map((run, k) => {
+    const n = run.rows[0].fields.length;
+    const list = [];
+    for (let j = 0; j <= n; j++) {
+      list.push({
+        run: k, single: true, phases: [run.regions[j]], lo: j === 0 ? () => 0 : (r) => r.fields[j - 1].xr,
+        hi: j === n ? () => 1 : (r) => r.fields[j].xl,
+      });
+      if (j < n) {
+        const f = run.rows[0].fields[j];
+        list.push({ run: k, single: false, phases: [f.left, f.right], lo: (r) => r.fields[j].xl, hi: (r) => r.fields[j].xr });
+      }
+    }
+    for (const st of list) { st.id = stretches.length; parent.push(st.id); stretches.push(st); }
+    return list;
+  });
+  for (let k = 0; k + 1 < runs.length; k++) {
+    const a = runs[k].rows[runs[k].rows.length - 1];
+    const b = runs[k + 1].rows[0];
+    for (const p of byRun[k]) {
+      for (const q of byRun[k + 1]) {
+        if (p.single !== q.single || p.phases.join('\u0000') !== q.phases.join('\u0000')) continue;
+        if (Math.max(p.lo(a), q.lo(b)) <= Math.min(p.hi(a), q.hi(b))) parent[find(p.id)] = find(q.id);
+      }
+    }
+  }
+  for (const st of stretches) st.area = find(st.id);
+  return stretches;
+}
+
+// The row of `rows` (in order of T) just above t and just below it.
+function rowsAround(rows, t) {
+  let i = 0;
+  while (i < rows.length && rows[i].T <= t) i++;
+  return { below: rows[Math.max(0, i - 1)], above: rows[Math.min(rows.length - 1, i)] };
+}
+
+// What is at composition x in a row: {single: phase} or {field: index}.
+function placeInRow(row, x) {
+  for (let k = 0; k < row.fields.length; k++) {
+    const f = row.fields[k];
+    if (x < f.xl) return { single: k === 0 ? f.left : row.fields[k - 1].right };
+    if (x <= f.xr) return { field: k };
+  }
+  return { single: row.fields.length === 0 ? row.single : row.fields[row.fields.length - 1].right };
+}
+
+// The kind of a three-phase equilibrium of the regular solution, from its
+// shape, since neither phase is known to be a liquid: the middle phase
+// splitting into the outer two on cooling is a eutectic (a monotectic when
+// one of them is the middle phase itself), the outer two forming the
+// middle one a peritectic (a syntectic when they are one phase).
+function threePhaseKind(e, rows) {
+  const [p0, p1, p2] = e.phases;
+  const { above } = rowsAround(rows, e.t);
+  const at = placeInRow(above, e.compositions[1]);
+  const splits = at.single === p1;
+  if (splits) return p0 === p1 || p2 === p1 ? 'monotectic' : 'eutectic';
+  return p0 === p2 ? 'syntectic' : 'peritectic';
+}
+
+// A congruent point is a minimum when its fields lie above it.
+function congruentKind(e, rows) {
+  const { below, above } = rowsAround(rows, e.t);
+  return above.fields.length > below.fields.length ? 'congruent minimum' : 'congruent maximum';
+}
+
+// The name of an event on the diagram ("eutectic", "critical point", ...),
+// or '' for one that is not labelled (a change at a pure element).
+function eventName(e, rows) {
+  if (e.three) return e.kind;  // a database's, named by the mapper
+  switch (e.kind) {
+    case 'congruent': return congruentKind(e, rows);
+    case 'three-phase': return threePhaseKind(e, rows);
+    case 'critical':
+    case 'critical point': return 'critical point';
+    case 'pure-A':
+    case 'pure A': return 'pure A';
+    case 'pure-B':
+    case 'pure B': return 'pure B';
+    default: return '';
+  }
+}
+
+function isThreePhase(e) {
+  return (e.kind === 'three-phase' || e.three) && e.compositions.length >= 2;
 }
 
 // The T-X panel.  d: {rows (parsed), events, from, to, key, and for a
-// database system style and title}; mark: {T, X, parts, label}.  The fields, boundaries and labels are drawn again only when
-// d.key changes; the temperature line and the chosen point every time.
+// database system style and title}; mark: {T, X, parts, label}.  The fields,
+// boundaries and labels are drawn again only when d.key changes; the
+// temperature line and the chosen point every time.
 function drawTX(svg, d, mark) {
   const f = frame([0, 1], [d.from, d.to], d.xlabel || 'X(B)', 'T (K)',
     `${d.title || 'Phase diagram'}, ${d.rows.length} temperatures`, 'tx-clip');
-  if (svg.dataset.diagram !== d.key) {
-    svg.diagramMarkup = diagramBody(f, d);
-    svg.dataset.diagram = d.key;
+  const key = d.key + '|' + TEXT;
+  if (svg.dataset.diagram !== key) {
+    svg.diagramNodes = diagramBody(f, d);
+    svg.dataset.diagram = key;
   }
   // A transparent sheet over the plot takes the pointer.
   const sheet = tag('rect', { x: MARGIN.left, y: MARGIN.top, width: f.pw, height: f.ph, fill: 'transparent', class: 'pointer-sheet' });
-  paint(svg, f, [['frame', f.head], ['fields', svg.diagramMarkup], ['overlay', overlay(f, d, mark)], ['sheet', sheet]], ['fields']);
+  paint(svg, f, [['frame', f.head], ['fields', svg.diagramNodes], ['overlay', overlay(f, d, mark)], ['sheet', sheet]], ['fields']);
   return f;
 }
 
-// The fields, their boundaries and names, the three-phase lines and the
-// critical points.
+// The fields, their boundaries, the three-phase lines and the critical
+// points, and the names: one per region inside it, and every invariant and
+// critical point with its kind and temperature.
 function diagramBody(f, d) {
   const { sx, sy } = f;
   const style = d.style || REGULAR_STYLE;
   const fills = [];
   const bounds = [];
-  const labels = [];
-  for (const run of runsOf(d.rows)) {
+  const runs = runsOf(d.rows);
+  for (const run of runs) {
     const rows = run.rows;
     const m = rows.length;
     const ys = new Float64Array(m);
@@ -396,7 +578,6 @@ function diagramBody(f, d) {
     const n = rows[0].fields.length;
     for (let j = 0; j < n; j++) {
       const first = rows[0].fields[j];
-      const kind = style.fieldKind(first.left, first.right);
       // The left boundary upwards, the right one downwards: with a Z they
       // close the field.
       const left = new Float64Array(m);
@@ -408,65 +589,146 @@ function diagramBody(f, d) {
       const up = pathOf(left, ys);
       const back = pathOf(right, down);
       if (!up || !back) continue;
+      const colour = style.fieldColour(first.left, first.right);
       fills.push(tag('path', {
         d: up + 'L' + back.slice(1) + 'Z',
-        fill: style.fieldColour(kind), 'fill-opacity': 0.2, stroke: 'none', class: 'two-phase-field', 'data-field': kind,
+        fill: colour, 'fill-opacity': 0.2, stroke: 'none', class: 'two-phase-field', 'data-field': style.fieldKind(first.left, first.right),
       }));
-      bounds.push(tag('path', { d: up, stroke: style.fieldColour(kind) }));
-      bounds.push(tag('path', { d: back, stroke: style.fieldColour(kind) }));
-      const spot = labelSpot(run, (r) => r.fields[j].xl, (r) => r.fields[j].xr, sx, sy);
-      if (spot) labels.push(Object.assign(spot, { text: style.fieldLabel(first.left, first.right) }));
-    }
-    for (let j = 0; j <= n; j++) {
-      const lo = j === 0 ? () => 0 : (r) => r.fields[j - 1].xr;
-      const hi = j === n ? () => 1 : (r) => r.fields[j].xl;
-      const spot = labelSpot(run, lo, hi, sx, sy);
-      if (spot) labels.push(Object.assign(spot, { text: style.regionLabel(run.regions[j]), single: true }));
+      bounds.push(tag('path', { d: up, stroke: colour }));
+      bounds.push(tag('path', { d: back, stroke: colour }));
     }
   }
-  const plot = [fills.join(''), `<g fill="none" stroke-width="1.6">${bounds.join('')}</g>`];
+  const plot = [fills, group('g', { fill: 'none', 'stroke-width': 1.6 }, bounds)];
 
+  // Boxes taken by lines and texts, so that no text covers another.
+  const placed = [];
+  const free = (b) => b.x0 >= MARGIN.left && b.x1 <= MARGIN.left + f.pw && b.y0 >= MARGIN.top && b.y1 <= MARGIN.top + f.ph &&
+    !placed.some((o) => o.x0 < b.x1 && b.x0 < o.x1 && o.y0 < b.y1 && b.y0 < o.y1);
+  const size = 12;
+  const h = size * TEXT + 2;
+  const eventTexts = [];
   for (const e of d.events) {
     const xs = e.compositions;
-    // A database system's events are named by kind (eutectic, ...) and
-    // marked `three` when three phases meet.
-    if ((e.kind === 'three-phase' || e.three) && xs.length >= 2) {
-      plot.push(line(sx(xs[0]), sy(e.t), sx(xs[xs.length - 1]), sy(e.t), { stroke: 'black', 'stroke-width': 1.6, class: 'three-phase' }));
-    } else if ((e.kind === 'critical' || e.kind === 'critical point') && xs.length >= 1) {
-      plot.push(tag('circle', { cx: sx(xs[0]), cy: sy(e.t), r: 3.5, fill: 'black', class: 'critical-point' }));
+    const name = eventName(e, d.rows);
+    const text = name ? `${name} ${e.t.toFixed(2)} K` : '';
+    if (isThreePhase(e)) {
+      const x0 = sx(xs[0]);
+      const x1 = sx(xs[xs.length - 1]);
+      const y = sy(e.t);
+      plot.push(line(x0, y, x1, y, { stroke: 'black', 'stroke-width': 1.6, class: 'three-phase' }));
+      placed.push({ x0, x1, y0: y - 1, y1: y + 1 });
+      // Below the line first: above it, a narrow field often ends there.
+      if (text) eventTexts.push({ text, cands: [[x1 - 2, y + h, 'end'], [x0 + 2, y + h, 'start'], [x1 - 2, y - 4, 'end'], [x0 + 2, y - 4, 'start'], [x1 + 4, y + h / 2 - 2, 'start'], [x0 - 4, y + h / 2 - 2, 'end']] });
+    } else if (name === 'critical point' && xs.length >= 1) {
+      const x = sx(xs[0]);
+      const y = sy(e.t);
+      plot.push(tag('circle', { cx: x, cy: y, r: 3.5, fill: 'black', class: 'critical-point' }));
+      placed.push({ x0: x - 4, x1: x + 4, y0: y - 4, y1: y + 4 });
+      eventTexts.push({ text, cands: [[x, y - 7, 'middle'], [x + 7, y - 4, 'start'], [x - 7, y - 4, 'end'], [x, y + h + 4, 'middle']] });
+    } else if (name.startsWith('pure')) {
+      const x = sx(name === 'pure A' ? 0 : 1);
+      const y = sy(e.t);
+      eventTexts.push({ text, late: true, cands: [[x + (name === 'pure A' ? 4 : -4), y - 4, name === 'pure A' ? 'start' : 'end'], [x + (name === 'pure A' ? 4 : -4), y + h, name === 'pure A' ? 'start' : 'end']] });
+    } else if (name.startsWith('congruent') && xs.length >= 1) {
+      const x = sx(xs[0]);
+      const y = sy(e.t);
+      plot.push(tag('circle', { cx: x, cy: y, r: 3, fill: 'white', stroke: 'black', class: 'congruent-point' }));
+      eventTexts.push({ text, cands: [[x, y + h + 4, 'middle'], [x, y - 7, 'middle'], [x + 7, y + h / 2, 'start'], [x - 7, y + h / 2, 'end']] });
     }
   }
+  const texts = [];
+  // The invariants and critical points first, the regions' names next, the
+  // changes at the pure elements where room is left.
+  const placeEvents = (late) => { for (const t of eventTexts) {
+    if (Boolean(t.late) !== late) continue;
+    const w = textWidth(t.text, size);
+    for (const [x, y, anchor] of t.cands) {
+      const left = anchor === 'start' ? x : anchor === 'end' ? x - w : x - w / 2;
+      const box = { x0: left, x1: left + w, y0: y - h + 2, y1: y + 2 };
+      if (!free(box)) continue;
+      placed.push(box);
+      texts.push(label(t.text, { x, y, 'text-anchor': anchor, 'font-size': size, class: 'event-label', stroke: 'white', 'stroke-width': 3, 'paint-order': 'stroke' }));
+      break;
+    }
+  } };
+  placeEvents(false);
 
-  // Labels where they fit, widest regions first, none on top of another.
-  const placed = [];
-  labels.sort((a, b) => b.widthPx - a.widthPx);
-  const top = MARGIN.top + 16;
-  const bottom = MARGIN.top + f.ph - 6;
-  for (const l of labels) {
-    const w = l.text.length * 8 + 6;
-    if (l.widthPx < w) continue;
-    const y = Math.min(Math.max(l.y + 5, top), bottom);
-    const box = { x0: l.x - w / 2, x1: l.x + w / 2, y0: y - 14, y1: y + 4 };
-    if (placed.some((b) => b.x0 < box.x1 && box.x0 < b.x1 && b.y0 < box.y1 && box.y0 < b.y1)) continue;
-    placed.push(box);
-    plot.push(label(l.text, {
-      x: l.x, y, 'text-anchor': 'middle', 'font-size': l.single ? 16 : 14,
-      'font-weight': l.single ? 'bold' : 'normal', class: 'field-label',
-    }));
+  // One name per connected region, where its run is biggest; a phase with
+  // several separate single-phase regions numbers them from the left
+  // (alpha', alpha''), as the field between them is named.
+  const best = new Map();
+  for (const st of regionAreas(runs)) {
+    const spot = labelSpot(runs[st.run], st.lo, st.hi, sx, sy);
+    if (!spot) continue;
+    const held = best.get(st.area);
+    if (!held || spot.areaPx > held.spot.areaPx) best.set(st.area, { st, spot });
   }
-
-  return plot.join('');
+  const regions = [...best.values()];
+  const singles = new Map();
+  for (const r of regions) {
+    if (!r.st.single) continue;
+    const list = singles.get(r.st.phases[0]) || [];
+    list.push(r);
+    singles.set(r.st.phases[0], list);
+  }
+  const PRIMES = ['\u2032', '\u2033', '\u2034'];
+  for (const list of singles.values()) {
+    list.sort((a, b) => a.spot.x - b.spot.x);
+    list.forEach((r, i) => { r.text = style.regionLabel(r.st.phases[0]) + (list.length > 1 ? PRIMES[Math.min(i, 2)] : ''); });
+  }
+  for (const r of regions) if (!r.st.single) r.text = style.fieldLabel(r.st.phases[0], r.st.phases[1]);
+  // The biggest regions first; a field name that two fields would share goes
+  // to the bigger one.
+  regions.sort((a, b) => b.spot.areaPx - a.spot.areaPx);
+  const named = new Set();
+  const top = MARGIN.top + 4;
+  const bottom = MARGIN.top + f.ph - 4;
+  for (const r of regions) {
+    if (named.has(r.text)) continue;
+    // The usual size first, then smaller, where only that fits (as the
+    // programs' pictures do).
+    // A narrow field's name, last, may reach over its edges (on a white
+    // ground) where it covers no other text or line.
+    const tries = [];
+    for (const fs of r.st.single ? [15, 12] : [13, 10.5]) for (const spot of [r.spot, ...r.spot.more]) tries.push([fs, spot, 1]);
+    if (!r.st.single) for (const spot of [r.spot, ...r.spot.more]) tries.push([10.5, spot, 0.5]);
+    // Each place also a little higher and lower, off a line that runs there.
+    for (const [fs, spot, part, shift] of tries.flatMap((t) => [[...t, 0], [...t, -0.6], [...t, 0.6]])) {
+      const w = textWidth(r.text, fs) + 4;
+      const th = fs * TEXT;
+      if (spot.widthPx < w * part || r.spot.heightPx < th + 2) continue;
+      const y = Math.min(Math.max(spot.y + th / 2 - 2 + shift * th, top + th), bottom);
+      // Inside the frame, even where the region touches its edge.
+      const x = Math.min(Math.max(spot.x, MARGIN.left + w / 2 + 1), MARGIN.left + f.pw - w / 2 - 1);
+      const box = { x0: x - w / 2, x1: x + w / 2, y0: y - th, y1: y + 3 };
+      if (!free(box)) continue;
+      placed.push(box);
+      named.add(r.text);
+      texts.push(label(r.text, Object.assign({
+        x, y, 'text-anchor': 'middle', 'font-size': fs,
+        'font-weight': r.st.single ? 'bold' : 'normal', class: 'field-label',
+      }, part < 1 ? { stroke: 'white', 'stroke-width': 3, 'paint-order': 'stroke' } : {})));
+      break;
+    }
+  }
+  placeEvents(true);
+  plot.push(texts);
+  return plot;
 }
 
-// The current temperature, the chosen point and its tie-line.
+// The current temperature, the chosen point and its tie-line, and the
+// vertical line of the chosen composition (the cooling path).
 function overlay(f, d, mark) {
   const { sx, sy } = f;
   const style = d.style || REGULAR_STYLE;
   const plot = [];
+  if (mark && Number.isFinite(mark.X)) {
+    plot.push(line(sx(mark.X), sy(d.from), sx(mark.X), sy(d.to), { stroke: COLOUR.current, 'stroke-width': 1, 'stroke-dasharray': '2 3', class: 'cooling-path' }));
+  }
   if (mark && Number.isFinite(mark.T) && mark.T >= d.from && mark.T <= d.to) {
     const y = sy(mark.T);
     plot.push(line(sx(0), y, sx(1), y, { stroke: COLOUR.current, 'stroke-width': 1.5, 'stroke-dasharray': '7 4', class: 'current-temperature' }));
-    plot.push(label(`${mark.label} K`, { x: sx(0) + 4, y: y - 5, fill: COLOUR.current, 'font-size': 12 }));
+    plot.push(label(`${mark.label} K`, { x: sx(0) + 4, y: y - 5, fill: COLOUR.current, 'font-size': 12, stroke: 'white', 'stroke-width': 3, 'paint-order': 'stroke' }));
     if (mark.parts && mark.parts.length === 2) {
       plot.push(line(sx(mark.parts[0].x), y, sx(mark.parts[1].x), y, { stroke: 'black', 'stroke-width': 2.5, class: 'tie-line' }));
       for (const p of mark.parts) plot.push(tag('circle', { cx: sx(p.x), cy: y, r: 4, fill: style.phaseColour(p.phase), stroke: 'black' }));
@@ -475,7 +737,87 @@ function overlay(f, d, mark) {
       plot.push(tag('circle', { cx: sx(mark.X), cy: y, r: 6, fill: 'white', stroke: COLOUR.current, 'stroke-width': 2.5, class: 'chosen-point' }));
     }
   }
-  return plot.join('');
+  return plot;
+}
+
+// The phase amounts at overall composition X in every row of the diagram,
+// by the lever rule on the row's tie-lines: [{T, parts: [{phase, fraction}]}]
+// with the parts left to right in composition.
+function coolingPath(rows, X) {
+  return rows.map((row) => {
+    const at = placeInRow(row, X);
+    if (at.single !== undefined) return { T: row.T, parts: [{ phase: at.single, fraction: 1 }] };
+    const f = row.fields[at.field];
+    const w = f.xr - f.xl;
+    return { T: row.T, parts: [{ phase: f.left, fraction: (f.xr - X) / w }, { phase: f.right, fraction: (X - f.xl) / w }] };
+  });
+}
+
+// The cooling path's panel beside the diagram: at each temperature (the
+// diagram's axis) the amounts of the phases as a bar from 0 to 1, the left
+// phase first, each in its colour; the current temperature marked.
+function drawPath(svg, d, path, mark) {
+  const f = frame([0, 1], [d.from, d.to], 'amount', '', 'On cooling', 'path-clip', PATH_WIDTH);
+  // The amounts are drawn again only for another diagram or composition.
+  if (svg.pathFor !== path) {
+    svg.pathNodes = pathBody(f, d, path);
+    svg.pathFor = path;
+  }
+  const { sx, sy } = f;
+  const over = [];
+  if (mark && Number.isFinite(mark.T) && mark.T >= d.from && mark.T <= d.to) {
+    const y = sy(mark.T);
+    over.push(line(sx(0), y, sx(1), y, { stroke: COLOUR.current, 'stroke-width': 2, 'stroke-dasharray': '7 4', class: 'current-temperature' }));
+    let x = sx(0);
+    for (const p of (mark.parts || [])) {
+      const w = p.fraction * (sx(1) - sx(0));
+      if (w > textWidth('0.00', 11)) {
+        over.push(label(p.fraction.toFixed(2), { x: x + w / 2, y: y - 5, 'text-anchor': 'middle', 'font-size': 11, stroke: 'white', 'stroke-width': 3, 'paint-order': 'stroke', class: 'path-amount' }));
+      }
+      x += w;
+    }
+  }
+  paint(svg, f, [['frame', f.head], ['plot', svg.pathNodes], ['overlay', over]], ['plot']);
+  return f;
+}
+
+function pathBody(f, d, path) {
+  const style = d.style || REGULAR_STYLE;
+  const { sx, sy } = f;
+  const plot = [];
+  // Stretches of rows with the same phases at X, each drawn as its left
+  // part (0 to the left phase's fraction) and its right part.
+  let i = 0;
+  while (i < path.length) {
+    let k = i;
+    const key = path[i].parts.map((p) => p.phase).join('\u0000');
+    while (k + 1 < path.length && path[k + 1].parts.map((p) => p.phase).join('\u0000') === key) k++;
+    const m = k - i + 1;
+    const ys = new Float64Array(m + 2);
+    const split = new Float64Array(m + 2);
+    // Half a row beyond the ends, so that the stretches meet.
+    const half = path.length > 1 ? (path[1].T - path[0].T) / 2 : 0;
+    for (let r = 0; r < m; r++) {
+      ys[r + 1] = sy(path[i + r].T);
+      split[r + 1] = sx(path[i + r].parts[0].fraction);
+    }
+    ys[0] = sy(Math.max(d.from, path[i].T - half));
+    ys[m + 1] = sy(Math.min(d.to, path[k].T + half));
+    split[0] = split[1];
+    split[m + 1] = split[m];
+    const rev = (a) => Float64Array.from(a).reverse();
+    const x0 = new Float64Array(m + 2).fill(sx(0));
+    const x1 = new Float64Array(m + 2).fill(sx(1));
+    const parts = path[i].parts;
+    const area = (xa, ya, xb, yb) => pathOf(xa, ya) + 'L' + pathOf(xb, yb).slice(1) + 'Z';
+    plot.push(tag('path', { d: area(x0, ys, rev(split), rev(ys)), fill: style.phaseColour(parts[0].phase), 'fill-opacity': 0.55, stroke: 'none', class: 'path-part', 'data-phase': parts[0].phase }));
+    if (parts.length === 2) {
+      plot.push(tag('path', { d: area(split, ys, rev(x1), rev(ys)), fill: style.phaseColour(parts[1].phase), 'fill-opacity': 0.3, stroke: 'none', class: 'path-part', 'data-phase': parts[1].phase }));
+      plot.push(tag('path', { d: pathOf(split, ys), fill: 'none', stroke: 'black', 'stroke-width': 1 }));
+    }
+    i = k + 1;
+  }
+  return plot;
 }
 
 // The G-X panel of a database system.  data: {at (databaseAt's answer),
@@ -507,6 +849,7 @@ function drawDatabaseGX(svg, data) {
   const step = niceTicks(lo, hi, 8).step;
   lo = Math.floor(lo / step) * step;
   hi = Math.ceil(hi / step) * step;
+  if (data.hold) [lo, hi] = data.hold;
   const [A, B] = data.elements;
   const f = frame([0, 1], [lo, hi], `X(${B})`, `G \u2212 pure-element line (J/mol)`,
     `G\u2013X curves at T = ${data.label} K`, 'gx-clip');
@@ -524,7 +867,7 @@ function drawDatabaseGX(svg, data) {
   }
   for (const t of at.fields) {
     const on = (x) => rel(x, t.gl + t.slope * (x - t.xl));
-    const colour = style.fieldColour(style.fieldKind(t.left, t.right));
+    const colour = COLOUR.tangent;
     plot.push(line(sx(0), sy(on(0)), sx(1), sy(on(1)), { stroke: '#555555', 'stroke-width': 1, 'stroke-dasharray': '6 4' }));
     plot.push(line(sx(t.xl), sy(rel(t.xl, t.gl)), sx(t.xr), sy(rel(t.xr, t.gr)), { stroke: colour, 'stroke-width': 3.5, class: 'stable-tangent' }));
     plot.push(tag('circle', { cx: sx(t.xl), cy: sy(rel(t.xl, t.gl)), r: 5, fill: style.phaseColour(t.left), stroke: 'black', class: 'touching-point' }));
@@ -536,11 +879,11 @@ function drawDatabaseGX(svg, data) {
   const stroke = (colour, width) => (x, y) => line(x - 10, y, x + 10, y, { stroke: colour, 'stroke-width': width });
   const entries = at.solutions.map((p) => ({ text: p, mark: stroke(style.phaseColour(p), 2) }));
   for (const cp of at.compounds) entries.push({ text: cp.name, mark: (x, y) => diamond(x, y, 6, { fill: style.phaseColour(cp.name), stroke: 'black' }) });
-  entries.push({ text: 'common tangent', mark: stroke('#555555', 3.5) });
-  paint(svg, f, [['frame', f.head], ['plot', plot.join('')], ['legend', legend(entries)]], ['plot']);
+  entries.push({ text: 'stable common tangent', mark: stroke(COLOUR.tangent, 3.5) });
+  paint(svg, f, [['frame', f.head], ['plot', plot], ['legend', legend(entries)]], ['plot']);
   return f;
 }
 
 if (typeof module !== 'undefined') {
-  module.exports = { niceTicks, tickText, parseRows, runsOf, fieldKind, tag, pathOf, databaseStyle };
+  module.exports = { niceTicks, tickText, parseRows, runsOf, fieldKind, tag, pathOf, databaseStyle, coolingPath, eventName };
 }

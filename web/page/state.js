@@ -25,6 +25,21 @@ const DEFAULT_STATE = Object.freeze({
   to: 1500,
 });
 
+// Textbook cases in one click: regular-solution sets whose diagrams show one
+// feature each, plainly (beta plays the liquid: the phase of higher entropy,
+// g1 = -10 J/(mol K) and melting at g0/10 K; -20 and g0/20 K for the lens,
+// which a larger entropy of melting makes wide enough to see).  Made up for teaching, not
+// assessments of real alloys.  The diagram names each feature with its
+// temperature (found by the mapper, not written here).
+const PRESETS = [
+  { id: 'lens', title: 'isomorphous lens', name: 'Isomorphous: a lens between the melting points', params: [0, 0, 0, 0, 0, 0, 24000, -20, 32000, -20], from: 1000, to: 1800, T: 1400, X: 0.5 },
+  { id: 'eutectic', title: 'eutectic', name: 'Eutectic: a gap in alpha under an ideal liquid', params: [20000, 0, 0, 0, 0, 0, 9800, -5, 9800, -5], from: 700, to: 2000, T: 1100, X: 0.3 },
+  { id: 'peritectic', title: 'peritectic', name: 'Peritectic: melting points far apart, a gap in alpha', params: [12000, 0, 0, 0, 0, 0, 20000, -10, 6000, -10], from: 400, to: 2100, T: 700, X: 0.8 },
+  { id: 'gap', title: 'miscibility gap', name: 'Miscibility gap with its critical point', params: [20000, 0, 0, 0, 0, 0, 1e5, 0, 1e5, 0], from: 700, to: 1400, T: 1000, X: 0.4 },
+  { id: 'monotectic', title: 'monotectic', name: 'Monotectic: a gap in the liquid', params: [20000, 24000, 0, 0, 0, 0, 14000, -10, 8000, -10], from: 600, to: 1600, T: 1300, X: 0.4 },
+  { id: 'congruent', title: 'congruent minimum', name: 'Congruent minimum: a liquid lower in energy when mixed', params: [0, -12000, 0, 0, 0, 0, 12000, -10, 12000, -10], from: 600, to: 1400, T: 1000, X: 0.5 },
+];
+
 // Every key of the URL in order: the temperature, the composition, the range,
 // then the parameters.
 const STATE_KEYS = ['T', 'X', 'from', 'to', ...PARAMETER_KEYS];
@@ -64,7 +79,7 @@ function queryTexts(search) {
 
 if (typeof module !== 'undefined') {
   module.exports = {
-    PARAMETER_KEYS, SAMPLE_PARAMETERS, DEFAULT_STATE, STATE_KEYS,
+    PARAMETER_KEYS, SAMPLE_PARAMETERS, DEFAULT_STATE, STATE_KEYS, PRESETS,
     copyState, stateValue, setStateValue, stateToQuery, queryTexts,
   };
 }

@@ -271,13 +271,15 @@ val no_database() { return failure("no database is loaded"); }
 // compound, x, liquid, from, to}]} (from..to: the temperatures its functions
 // cover) or {ok: false, error} with the reader's "FILE:LINE: reason", the
 // model's refusal or the first function that does not reach a temperature
-// (then with range: true).  On failure the system held before stays.
+// (then with range: true); from > to checks no temperature (the page then
+// chooses the range from the phases' own).  On failure the system held
+// before stays.
 val load_database_text(const std::string& name, const std::string& text, const std::string& a,
                        const std::string& b, const std::string& phases, double from, double to) {
   std::string error;
   std::unique_ptr<hullmap::CalphadModel> loaded;
   if (!load_database(name, text, a, b, phases, loaded, error)) return failure(error);
-  if (!loaded->covers(from, to, error)) {
+  if (from <= to && !loaded->covers(from, to, error)) {
     val out = failure(name + ": " + error);
     out.set("range", true);
     return out;

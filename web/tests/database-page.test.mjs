@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { TDB_DIR, pageSession, pixelOf, svgMarkup, tdbText, textOf } from './support.mjs';
+import { TDB_DIR, pageSession, pixelOf, settle, svgMarkup, tdbText, textOf } from './support.mjs';
 import { join } from 'node:path';
 
 const session = pageSession();
@@ -14,6 +14,7 @@ async function pbSnPage(query = '?from=300&to=700&T=500&X=0.3') {
   const page = await session.open(session.url(query));
   await page.setInputFiles('#db-file', join(TDB_DIR, 'pb_sn.tdb'));
   await page.waitForFunction(() => window.alloyPage.db !== null || document.getElementById('e-db').textContent !== '');
+  await settle(page);
   assert.equal(await textOf(page, '#e-db'), '');
   return page;
 }
@@ -52,6 +53,7 @@ describe('Pb-Sn from the database file', () => {
     assert.equal(await page.locator('#gx .stable-tangent').count(), 2);
     assert.match(await textOf(page, '#tangents'), /^Stable common tangents \(lower convex hull\):\nFCC_A1 \+ LIQUID: X\(B\) = 0\.\d{6} and 0\.\d{6}, tangent slope/);
     await page.locator('#t-slider').fill('400');
+    await settle(page);
     assert.match(await svgMarkup(page, 'gx'), /T = 400 K/);
     assert.equal(await page.locator('#gx .stable-tangent').count(), 1);
     assert.match(await textOf(page, '#tangents'), /\nFCC_A1 \+ BCT_A5: X\(B\) = /);
@@ -63,6 +65,7 @@ describe('Pb-Sn from the database file', () => {
     const page = await pbSnPage();
     const p = await pixelOf(page, 0.5, 400);
     await page.mouse.click(p.x, p.y);
+    await settle(page);
     const lines = (await textOf(page, '#phases')).split('\n');
     assert.match(lines[0], /^At T = 400 K, X\(B\) = 0\.500: two phases \(lever rule\)$/);
     const parts = lines.slice(1).map((l) => l.match(/^(\S+): X\(B\) = ([\d.]+), fraction ([\d.]+)$/));
@@ -73,6 +76,7 @@ describe('Pb-Sn from the database file', () => {
     // Above the liquidus: the liquid alone.
     const q = await pixelOf(page, 0.5, 650);
     await page.mouse.click(q.x, q.y);
+    await settle(page);
     assert.match(await textOf(page, '#phases'), /: one phase, LIQUID\.$/);
     await page.context().close();
   });
@@ -83,6 +87,7 @@ describe('Pb-Sn from the database file', () => {
     await page.fill('#db-b', 'ZR');
     await page.setInputFiles('#db-file', join(TDB_DIR, 'al_zr.tdb'));
     await page.waitForFunction(() => window.alloyPage.db !== null);
+    await settle(page);
     assert.ok(await page.locator('#gx .compound-point').count() >= 1);
     assert.match(await textOf(page, '#db-status'), /AL3ZR \(X = 0\.2500\)/);
     assert.deepEqual(page.problems, []);
@@ -110,34 +115,49 @@ describe('refusals beside the control; the last good state stays', () => {
     // An element the file does not declare: the file picked is selected again.
     await page.fill('#db-b', 'ZN');
     await page.dispatchEvent('#db-b', 'change');
+    await settle(page);
     assert.match(await textOf(page, '#e-db'), /^pb_sn\.tdb: .*ZN/);
     await page.fill('#db-b', 'SN');
-    await page.fill('#db-phases', 'LIQUID, FCC_A1');
-    await page.dispatchEvent('#db-phases', 'change');
+    await page.uncheck('#db-phases input[value="BCT_A5"]');
+    await page.waitForFunction(() => window.alloyPage.db.names.length === 2);
+    await settle(page);
     assert.equal(await textOf(page, '#e-db'), '');
     assert.match(await textOf(page, '#db-status'), /: LIQUID, FCC_A1\.$/);
     // Temperatures below the functions' 298.15 K, in the fields.
     await page.fill('#f-from', '200');
+    await settle(page);
     assert.match(await textOf(page, '#e-from'), /is defined from 298\.15 K to 2100 K, not at 200 K$/);
     await page.fill('#f-T', '2500');
+    await settle(page);
     assert.match(await textOf(page, '#e-T'), /not at 2500 K$/);
     assert.notEqual(await svgMarkup(page, 'tx'), tx);  // the phases changed
     const now = await svgMarkup(page, 'tx');
     await page.fill('#f-to', '2200');
+    await settle(page);
     assert.match(await textOf(page, '#e-to'), /not at 2200 K$/);
     assert.equal(await svgMarkup(page, 'tx'), now);
     // Back in the regular solution the refused values are taken.
     await page.click('#db-close');
+    await settle(page);
     for (const key of ['from', 'to', 'T']) assert.equal(await textOf(page, `#e-${key}`), '', key);
     assert.deepEqual(await page.evaluate(() => [window.alloyPage.state.from, window.alloyPage.state.to, window.alloyPage.state.T]), [200, 2200, 2500]);
     assert.deepEqual(page.problems, []);
     await page.context().close();
   });
 
-  test('a diagram range the database does not cover refuses the file at loading', async () => {
-    const page = await session.open(session.url('?from=100&to=700&T=500'));
-    const tx = await svgMarkup(page, 'tx');
+  test('a file picked takes its range from the database; a range it does not cover is refused when the system is chosen again', async () => {
+    const page = await session.open(session.url('?from=100&to=2000&T=500'));
     await page.setInputFiles('#db-file', join(TDB_DIR, 'pb_sn.tdb'));
+    await page.waitForFunction(() => window.alloyPage.db !== null);
+    await settle(page);
+    assert.equal(await textOf(page, '#e-db'), '');
+    assert.deepEqual(await page.evaluate(() => [window.alloyPage.state.from, window.alloyPage.state.to, window.alloyPage.state.T]), [300, 700, 500]);
+    await page.click('#db-close');
+    await settle(page);
+    await page.fill('#f-from', '100');
+    await settle(page);
+    const tx = await svgMarkup(page, 'tx');
+    await page.dispatchEvent('#db-b', 'change');
     await page.waitForFunction(() => document.getElementById('e-db').textContent !== '');
     assert.match(await textOf(page, '#e-db'), /^pb_sn\.tdb: .* is defined from 298\.15 K to 2100 K, not at 100 K \(the diagram runs from 100 to 700 K, T = 500 K\)$/);
     assert.equal(await textOf(page, '#db-status'), 'The regular solution stays.');
@@ -148,8 +168,12 @@ describe('refusals beside the control; the last good state stays', () => {
   });
 
   test('back to the regular solution: the sample set\'s answer and the parameters again', async () => {
+    // The database's range (300-700 K) took T to 500 K; back at 1000 K.
     const page = await pbSnPage('?T=1000&X=0.3');
+    assert.equal(await page.inputValue('#f-T'), '500');
     await page.click('#db-close');
+    await settle(page);
+    await page.fill('#f-T', '1000');
     assert.match(await textOf(page, '#newton'), /\nX1 = 0\.426809\nX2 = 0\.217009\nIteration = 12\n/);
     assert.equal(await page.isDisabled('#f-L_alpha'), false);
     assert.equal(await page.locator('#tx .three-phase').count(), 0);
@@ -157,15 +181,4 @@ describe('refusals beside the control; the last good state stays', () => {
     assert.deepEqual(page.problems, []);
     await page.context().close();
   });
-});
-
-test('recompute time of the database diagram, 700 temperatures (reported, not asserted)', async (t) => {
-  const page = await pbSnPage();
-  for (const to of [690, 700, 680, 700, 670, 700, 660, 700, 650, 700]) await page.fill('#f-to', String(to));
-  const timings = await page.evaluate(() => window.alloyPage.timings.slice(-10));
-  assert.equal(timings.length, 10);
-  const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
-  t.diagnostic(`Pb-Sn, 700 temperatures: mapped in ${median(timings.map((x) => x.engineMs)).toFixed(1)} ms, ` +
-    `page redrawn in ${median(timings.map((x) => x.totalMs)).toFixed(1)} ms (medians of 10)`);
-  await page.context().close();
 });

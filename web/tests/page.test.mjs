@@ -5,7 +5,7 @@ import { describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  EUTECTIC, PAGE_FILE, SAMPLE, pageSession, parameterFileText, pixelOf, runConsole, runDiagram, svgMarkup, textOf,
+  EUTECTIC, PAGE_FILE, SAMPLE, pageSession, parameterFileText, pixelOf, runConsole, runDiagram, settle, svgMarkup, textOf,
 } from './support.mjs';
 
 const session = pageSession();
@@ -164,6 +164,7 @@ describe('bad input', () => {
 
     // Putting a field right clears its message and redraws.
     await page.fill('#f-L_alpha', '1200');
+    await settle(page);
     assert.equal(await textOf(page, '#e-L_alpha'), '');
     assert.notEqual(await svgMarkup(page, 'tx'), tx);
     // A value refused against the others is taken once they allow it.
@@ -256,43 +257,6 @@ test('downloads: the programs\' tables byte for byte, and the pictures as SVG', 
     assert.equal(parsed.root, 'svg');
     assert.equal(parsed.errors, 0);
     assert.ok(parsed.marks >= 1);
-  }
-  assert.deepEqual(page.problems, []);
-  await page.context().close();
-});
-
-test('frame time: the whole diagram recomputed and redrawn on every change of a parameter', async (t) => {
-  const page = await session.open(session.url('?T=1000'));
-  // The main thread's CPU time as well as the wall time: on a machine shared
-  // with other work the wall time also holds the waits for a core.
-  const cdp = await page.context().newCDPSession(page);
-  await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
-  const cpu = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
-  const before = await page.evaluate(() => window.alloyPage.timings.length);
-  await page.focus('#f-L_alpha');
-  const changes = 60;
-  const cpuBefore = await cpu();
-  for (let i = 0; i < changes; i++) await page.keyboard.press(i < changes / 2 ? 'ArrowUp' : 'ArrowDown');
-  const cpuAfter = await cpu();
-  assert.equal(await field(page, 'L_alpha'), '900');
-  const timings = (await page.evaluate(() => window.alloyPage.timings)).slice(before);
-  assert.equal(timings.length, changes, 'one full recompute per change');
-  const sorted = (key) => timings.map((x) => x[key]).sort((a, b) => a - b);
-  const report = (key) => {
-    const v = sorted(key);
-    return `median ${v[v.length >> 1].toFixed(2)} ms, 90th percentile ${v[Math.floor(v.length * 0.9)].toFixed(2)} ms, max ${v[v.length - 1].toFixed(2)} ms`;
-  };
-  for (const v of [...sorted('engineMs'), ...sorted('totalMs')]) assert.ok(Number.isFinite(v));
-  const perChange = (name) => `${(((cpuAfter[name] - cpuBefore[name]) / changes) * 1000).toFixed(2)} ms`;
-  const lines = [
-    `700 temperatures mapped (engine, wall): ${report('engineMs')}`,
-    `mapped, both panels redrawn and laid out (wall): ${report('totalMs')}`,
-    `main thread CPU per change: all tasks ${perChange('TaskDuration')}, script ${perChange('ScriptDuration')}, ` +
-      `layout ${perChange('LayoutDuration')}, style ${perChange('RecalcStyleDuration')}`,
-  ];
-  for (const line of lines) {
-    t.diagnostic(line);
-    process.stdout.write(`# frame time over ${changes} changes of L_alpha: ${line}\n`);
   }
   assert.deepEqual(page.problems, []);
   await page.context().close();

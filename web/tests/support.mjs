@@ -129,8 +129,9 @@ export async function launchBrowser() {
 }
 
 // Opens the page at url and waits for its first drawing; every console error
-// and uncaught exception is collected in page.problems.
-export async function openPage(browser, url, viewport = { width: 1360, height: 1100 }) {
+// and uncaught exception is collected in page.problems.  The groups that fold
+// away (parameters, database, downloads) are opened unless `folded`.
+export async function openPage(browser, url, viewport = { width: 1360, height: 1100 }, folded = false) {
   const context = await browser.newContext({ viewport, acceptDownloads: true });
   const page = await context.newPage();
   page.problems = [];
@@ -139,6 +140,7 @@ export async function openPage(browser, url, viewport = { width: 1360, height: 1
   page.on('requestfailed', (r) => page.problems.push(`request failed: ${r.url()}`));
   await page.goto(url);
   await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+  if (!folded) await page.evaluate(() => { for (const d of document.querySelectorAll('details')) d.open = true; });
   return page;
 }
 
@@ -158,7 +160,7 @@ export function pageSession() {
   });
   return {
     url: (query = '') => server.url + query,
-    open: (url, viewport) => openPage(browser, url, viewport),
+    open: (url, viewport, folded) => openPage(browser, url, viewport, folded),
   };
 }
 
@@ -178,4 +180,10 @@ export function pixelOf(page, x, t) {
     const q = p.matrixTransform(svg.getScreenCTM());
     return { x: q.x, y: q.y, svgY: f.sy(T) };
   }, [x, t]);
+}
+
+// Waits until the page's worker has answered everything asked of it (a
+// diagram, a database), so that what the page shows is final.
+export function settle(page) {
+  return page.waitForFunction(() => window.alloyPage.idle());
 }

@@ -1,0 +1,62 @@
+// The page's speed in headless Chromium (`make bench-web`), reported, never
+// asserted: how long a change takes from the key press to the page redrawn
+// and laid out, for the regular solution (a parameter changed: the whole
+// diagram mapped again in the worker) and for Pb-Sn from its database (the
+// range changed), as medians.
+//
+//   node bench.mjs [changes]
+import { join } from 'node:path';
+
+import { TDB_DIR, launchBrowser, openPage, startServer } from './tests/support.mjs';
+
+const changes = Number(process.argv[2] || 60);
+const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
+const percentile = (xs, p) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length * p)];
+
+// Makes `count` changes one after another, each waited for until drawn;
+// returns the page's own timings of them and the page's main-thread CPU time
+// per change as Chromium counts it (on a machine shared with other work the
+// wall time also holds the waits for a core).
+async function measure(page, count, change) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
+  const cpu = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const before = await page.evaluate(() => window.alloyPage.timings.length);
+  const cpuBefore = await cpu();
+  for (let i = 0; i < count; i++) {
+    await change(i);
+    await page.waitForFunction((n) => window.alloyPage.timings.length >= n && window.alloyPage.idle(), before + i + 1);
+  }
+  const cpuAfter = await cpu();
+  const timings = (await page.evaluate(() => window.alloyPage.timings)).slice(before);
+  timings.cpuMs = ((cpuAfter.TaskDuration - cpuBefore.TaskDuration) / count) * 1000;
+  return timings;
+}
+
+function report(what, timings) {
+  const total = timings.map((x) => x.totalMs);
+  const engine = timings.map((x) => x.engineMs);
+  console.log(`${what}: ${timings.length} changes; engine (in the worker) median ${median(engine).toFixed(2)} ms; ` +
+    `change to redrawn page median ${median(total).toFixed(2)} ms, 90th percentile ${percentile(total, 0.9).toFixed(2)} ms; ` +
+    `the page's main thread busy ${timings.cpuMs.toFixed(2)} ms per change (CPU time, waits included)`);
+}
+
+const browser = await launchBrowser();
+const server = await startServer();
+try {
+  const page = await openPage(browser, server.url + '?T=1000');
+  await page.focus('#f-L_alpha');
+  report('regular solution, L_alpha stepped (700 temperatures mapped again)',
+    await measure(page, changes, (i) => page.keyboard.press(i % 2 ? 'ArrowDown' : 'ArrowUp')));
+  await page.context().close();
+
+  const db = await openPage(browser, server.url + '?from=300&to=700&T=500&X=0.3');
+  await db.setInputFiles('#db-file', join(TDB_DIR, 'pb_sn.tdb'));
+  await db.waitForFunction(() => window.alloyPage.db !== null && window.alloyPage.idle());
+  report('Pb-Sn from its database, the range changed (700 temperatures mapped again)',
+    await measure(db, Math.min(changes, 20), (i) => db.fill('#f-to', String(i % 2 ? 700 : 690 - i))));
+  await db.context().close();
+} finally {
+  await browser.close();
+  server.stop();
+}

@@ -20,6 +20,12 @@ Builder::Builder(const tdb::Database& db, const std::string& a, const std::strin
   map_amendments();
 }
 
+const std::vector<const tdb::Parameter*>& Builder::parameters_of(const std::string& phase) const {
+  static const std::vector<const tdb::Parameter*> none;
+  const auto found = parameters_by_phase_.find(phase);
+  return found == parameters_by_phase_.end() ? none : found->second;
+}
+
 bool Builder::select(const std::vector<std::string>& wanted, std::vector<const tdb::Phase*>& chosen) {
   std::set<std::string> names;
   for (const std::string& w : wanted) {

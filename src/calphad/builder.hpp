@@ -65,6 +65,8 @@ class Builder {
   bool compile_functions(PhaseModel& model);
   bool check_coverage(const tdb::Phase& phase, PhaseModel& model);
   bool build_sublattice_model(const tdb::Phase& phase, PhaseModel& model);
+  // The parameters of one phase, in the file's order (none when it has none).
+  const std::vector<const tdb::Parameter*>& parameters_of(const std::string& phase) const;
 
   const tdb::Database& db_;
   std::string a_, b_;

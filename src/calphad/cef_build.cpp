@@ -119,8 +119,9 @@ bool Builder::build_sublattice_model(const tdb::Phase& phase, PhaseModel& model)
   std::map<std::string, int> seen_lines;
   std::map<std::vector<int>, int> given_end_members;  // -> its term in cef->g
   bool has_magnetic_parameters = false;
-  for (const tdb::Parameter& p : db_.parameters) {
-    if (p.phase != phase.name || ignored_type(p)) continue;
+  for (const tdb::Parameter* parameter : parameters_of(phase.name)) {
+    const tdb::Parameter& p = *parameter;
+    if (ignored_type(p)) continue;
     const std::string label = "PARAMETER " + p.text;
     const std::string where = " (" + label + " at line " + std::to_string(p.line) + ")";
     if (p.constituents.size() != n) {

@@ -14,9 +14,7 @@ bool Builder::parameters(const tdb::Phase& phase, const Restriction& r, int mixi
   };
   std::vector<Seen> seen;
   bool has_magnetic_parameters = false;
-  static const std::vector<const tdb::Parameter*> none;
-  const auto of_phase = parameters_by_phase_.find(phase.name);
-  for (const tdb::Parameter* parameter : of_phase == parameters_by_phase_.end() ? none : of_phase->second) {
+  for (const tdb::Parameter* parameter : parameters_of(phase.name)) {
     const tdb::Parameter& p = *parameter;
     if (ignored_type(p)) continue;
     const std::string label = "PARAMETER " + p.text;

@@ -56,7 +56,7 @@ void forget(const std::string& path) {
   }
 }
 
-extern "C" void remove_pending_and_die(int signal_number) {
+extern "C" void remove_replacements_and_die(int signal_number) {
   for (std::size_t i = 0; i < PENDING_SLOTS; ++i) {
     if (pending_used[i]) ::unlink(pending_names[i]);
   }
@@ -97,7 +97,7 @@ ReplacementFile::~ReplacementFile() {
 void remove_temporaries_on_signals() {
   for (const int signal_number : HANDLED_SIGNALS) {
     struct sigaction action {};
-    action.sa_handler = remove_pending_and_die;
+    action.sa_handler = remove_replacements_and_die;
     sigemptyset(&action.sa_mask);
     for (const int other : HANDLED_SIGNALS) sigaddset(&action.sa_mask, other);
     ::sigaction(signal_number, &action, nullptr);

@@ -707,9 +707,12 @@ Layout place_texts(const FieldGeometry& geometry, const std::vector<std::string>
     text.text = invariant_text(l);
     return placer.temperature_with_leader(text, l.name.empty() ? "" : l.name + " ", l.t, line_targets(l));
   });
-  for (const auto& [left, points, role] :
+  for (const auto& [left, point_list, point_role] :
        {std::tuple{&critical_left, &geometry.critical_points, PlacedText::Role::critical},
         std::tuple{&congruent_left, &geometry.congruent_points, PlacedText::Role::congruent}}) {
+    // Plain copies: a lambda does not capture structured bindings in every compiler of C++20.
+    const std::vector<CriticalPoint>* points = point_list;
+    const PlacedText::Role role = point_role;
     std::erase_if(*left, [&](std::size_t i) {
       const CriticalPoint& c = (*points)[i];
       PlacedText text;

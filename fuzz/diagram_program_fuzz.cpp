@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   diagram::DiagramData picture = diagram::database_data(model, map, range);
   picture.title = {diagram::database_title(names, FILE_NAME), "a few temperatures"};
-  picture.x_label = diagram::mole_fraction_label(names);
+  picture.x_label = diagram::composition_label(names, false);
   const std::string script = diagram::draw_diagram(picture, {}).script;
   FUZZ_CHECK(platform::valid_utf8(script) == script);
   return 0;

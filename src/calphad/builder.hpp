@@ -13,6 +13,7 @@
 //                        temperatures where all of them are defined.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -65,6 +66,15 @@ class Builder {
   bool compile_functions(PhaseModel& model);
   bool check_coverage(const tdb::Phase& phase, PhaseModel& model);
   bool build_sublattice_model(const tdb::Phase& phase, PhaseModel& model);
+  // How one parameter of a phase stands against the phase's CONSTITUENT line.
+  enum class ParameterFit { kept, skipped, failed };
+  // The number of sublattices must be the phase's, and no constituent named
+  // twice on one (both errors).  A constituent the phase does not declare
+  // skips the parameter with a warning, as the field's other readers skip
+  // it; one that `in_system(sublattice, name)` leaves out of the chosen
+  // binary skips it silently.
+  ParameterFit fit_parameter(const tdb::Phase& phase, const tdb::Parameter& p,
+                             const std::function<bool(std::size_t, const std::string&)>& in_system);
   // The parameters of one phase, in the file's order (none when it has none).
   const std::vector<const tdb::Parameter*>& parameters_of(const std::string& phase) const;
 

@@ -124,28 +124,10 @@ bool Builder::build_sublattice_model(const tdb::Phase& phase, PhaseModel& model)
     if (ignored_type(p)) continue;
     const std::string label = "PARAMETER " + p.text;
     const std::string where = " (" + label + " at line " + std::to_string(p.line) + ")";
-    if (p.constituents.size() != n) {
-      return fail(p.line, label + ": " + std::to_string(p.constituents.size()) + " sublattices, phase " +
-                              phase.written + " has " + std::to_string(n));
-    }
-    bool relevant = true;
-    for (std::size_t s = 0; s < n && relevant; ++s) {
-      std::set<std::string> distinct;
-      for (const std::string& c : p.constituents[s]) {
-        if (c == "*") continue;
-        const std::vector<std::string>& declared = phase.constituents[s];
-        if (std::find(declared.begin(), declared.end(), c) == declared.end()) {
-          // Skipped, as for a phase of one mixing sublattice.
-          warn(p.line, label + ": " + c + " is not a constituent of sublattice " + std::to_string(s + 1) +
-                           " of phase " + phase.written + ": skipped");
-          relevant = false;
-          break;
-        }
-        if (!distinct.insert(c).second) return fail(p.line, label + ": " + c + " is named twice");
-        if (index[s].count(c) == 0) relevant = false;
-      }
-    }
-    if (!relevant) continue;
+    const ParameterFit fit =
+        fit_parameter(phase, p, [&](std::size_t s, const std::string& c) { return index[s].count(c) != 0; });
+    if (fit == ParameterFit::failed) return false;
+    if (fit == ParameterFit::skipped) continue;
     std::vector<CefTerm>* expansion = nullptr;
     std::string type = p.type;
     if (type == "G" || type == "L") {

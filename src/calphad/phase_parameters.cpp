@@ -6,6 +6,36 @@
 
 namespace alloy::calphad::detail {
 
+Builder::ParameterFit Builder::fit_parameter(const tdb::Phase& phase, const tdb::Parameter& p,
+                                             const std::function<bool(std::size_t, const std::string&)>& in_system) {
+  const std::size_t n = phase.constituents.size();
+  const std::string label = "PARAMETER " + p.text;
+  if (p.constituents.size() != n) {
+    fail(p.line, label + ": " + std::to_string(p.constituents.size()) + " sublattices, phase " + phase.written +
+                     " has " + std::to_string(n));
+    return ParameterFit::failed;
+  }
+  bool relevant = true;
+  for (std::size_t s = 0; s < n && relevant; ++s) {
+    std::set<std::string> distinct;
+    for (const std::string& c : p.constituents[s]) {
+      if (c == "*") continue;
+      const std::vector<std::string>& declared = phase.constituents[s];
+      if (std::find(declared.begin(), declared.end(), c) == declared.end()) {
+        warn(p.line, label + ": " + c + " is not a constituent of sublattice " + std::to_string(s + 1) + " of phase " +
+                         phase.written + ": skipped");
+        return ParameterFit::skipped;
+      }
+      if (!distinct.insert(c).second) {
+        fail(p.line, label + ": " + c + " is named twice");
+        return ParameterFit::failed;
+      }
+      if (!in_system(s, c)) relevant = false;
+    }
+  }
+  return relevant ? ParameterFit::kept : ParameterFit::skipped;
+}
+
 bool Builder::parameters(const tdb::Phase& phase, const Restriction& r, int mixing, PhaseModel& model) {
   const std::size_t n = r.sublattices.size();
   struct Seen {
@@ -19,33 +49,13 @@ bool Builder::parameters(const tdb::Phase& phase, const Restriction& r, int mixi
     if (ignored_type(p)) continue;
     const std::string label = "PARAMETER " + p.text;
     const std::string where = " (" + label + " at line " + std::to_string(p.line) + ")";
-    if (p.constituents.size() != n) {
-      return fail(p.line, label + ": " + std::to_string(p.constituents.size()) + " sublattices, phase " +
-                              phase.written + " has " + std::to_string(n));
-    }
-    bool relevant = true;
-    for (std::size_t s = 0; s < n && relevant; ++s) {
-      std::set<std::string> distinct;
-      for (const std::string& c : p.constituents[s]) {
-        if (c == "*") continue;
-        const std::vector<std::string>& declared = phase.constituents[s];
-        if (std::find(declared.begin(), declared.end(), c) == declared.end()) {
-          // Skipped, as the field's other readers skip it: the phase's model
-          // is what its CONSTITUENT line declares.
-          warn(p.line, label + ": " + c + " is not a constituent of sublattice " + std::to_string(s + 1) +
-                           " of phase " + phase.written + ": skipped");
-          relevant = false;
-          break;
-        }
-        if (!distinct.insert(c).second) return fail(p.line, label + ": " + c + " is named twice");
-        const Kind k = classifier_.classify(c).kind;
-        const Sublattice& sub = r.sublattices[s];
-        if (!((k == Kind::a && sub.a) || (k == Kind::b && sub.b) || (k == Kind::vacancy && sub.vacancy))) {
-          relevant = false;
-        }
-      }
-    }
-    if (!relevant) continue;
+    const ParameterFit fit = fit_parameter(phase, p, [&](std::size_t s, const std::string& c) {
+      const Kind k = classifier_.classify(c).kind;
+      const Sublattice& sub = r.sublattices[s];
+      return (k == Kind::a && sub.a) || (k == Kind::b && sub.b) || (k == Kind::vacancy && sub.vacancy);
+    });
+    if (fit == ParameterFit::failed) return false;
+    if (fit == ParameterFit::skipped) continue;
     Expansion* expansion = nullptr;
     if (p.type == "G" || p.type == "L") {
       expansion = &model.g;

@@ -127,7 +127,7 @@ bench-yardstick: bench-build
 # hyperfine (beside the console sweep over the same temperatures); fails when
 # the mean is not under 0.1 s.
 bench-diagram: bench-build
-	tools/diagram/bench.sh $(BUILD)
+	programs/diagram/bench.sh $(BUILD)
 
 .PHONY: bench-build
 bench-build:
@@ -155,11 +155,11 @@ clean:
 # Times binary-alloy-diagram on a four-phase database system, 300-1000 K at
 # 1 K, with hyperfine; fails when the mean is not under 0.1 s.
 bench-diagram-tdb: bench-build
-	tools/diagram/bench_tdb.sh $(BUILD)
+	programs/diagram/bench_tdb.sh $(BUILD)
 
 # Cu-Mg with its Laves phase (two mixing sublattices) beside the Al-Zn run.
 bench-sublattices: bench-build
-	tools/diagram/bench_sublattices.sh $(BUILD)
+	programs/diagram/bench_sublattices.sh $(BUILD)
 
 # ---------------------------------------------------------------------------
 # The classroom page: the engine in WebAssembly (Debian's emscripten) and one

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "diagram/temperature_range.hpp"
-#include "hullmap/hull_map.hpp"
-#include "hullmap/phases.hpp"
+#include "regular_mapper/temperature_range.hpp"
+#include "general_mapper/hull_map.hpp"
+#include "general_mapper/phases.hpp"
 
 namespace alloy::solidification {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "diagram/temperature_range.hpp"
+#include "regular_mapper/temperature_range.hpp"
 #include "solidification/point_equilibrium.hpp"
 #include "solidification/property_diagram.hpp"
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "hullmap/hull_map.hpp"
-#include "hullmap/phases.hpp"
+#include "general_mapper/hull_map.hpp"
+#include "general_mapper/phases.hpp"
 
 namespace alloy::solidification {
 

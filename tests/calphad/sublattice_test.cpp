@@ -71,7 +71,7 @@ PARAMETER G(ORD,*:B,VA:*;0) 298.15 9000; 6000 N !
 // An associate liquid: A, B and the associate A2B on one sublattice, the
 // associate strongly bound.  (Made-up values that give a sharp minimum of G
 // near X = 1/3; the published associate liquids are read in
-// tests/hullmap/sublattice_map_test.cpp.)
+// tests/general_mapper/sublattice_map_test.cpp.)
 const char* const ASSOCIATE = R"(
 ELEMENT VA VACUUM 0 0 0 !
 ELEMENT A FCC_A1 1 0 0 !

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "hullmap/calphad_model.hpp"
-#include "hullmap/hull_map.hpp"
+#include "general_mapper/calphad_model.hpp"
+#include "general_mapper/hull_map.hpp"
 
 namespace alloy::web {
 

@@ -16,7 +16,7 @@
 #include "database.hpp"
 #include "database_text.hpp"
 #include "calc/gx_curve.hpp"
-#include "diagram/phase_map.hpp"
+#include "regular_mapper/phase_map.hpp"
 #include "diagram_text.hpp"
 #include "model/model.hpp"
 #include "options.hpp"

@@ -11,7 +11,7 @@
 #include "calc/equilibrium_line.hpp"
 #include "calc/tangent_check.hpp"
 #include "model/model.hpp"
-#include "diagram/phase_map.hpp"
+#include "regular_mapper/phase_map.hpp"
 
 namespace alloy::web {
 

@@ -1,0 +1,333 @@
+#include "field_geometry.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "regular_mapper/figure_names.hpp"
+
+namespace alloy::diagram {
+namespace {
+
+constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
+
+// How far apart in X the n-th field of a kind may lie in two rows and still
+// be one field.
+constexpr double ORDINAL_REACH = 0.05;
+
+// A field's range of X at one temperature.
+struct RowRegion {
+  bool two_phase = false;
+  std::size_t left_phase = 0;
+  std::size_t right_phase = 0;
+  double lo = 0.0;
+  double hi = 0.0;
+  bool same_field_kind(const RowRegion& o) const {
+    return two_phase == o.two_phase && left_phase == o.left_phase && right_phase == o.right_phase;
+  }
+};
+
+std::vector<RowRegion> regions_of(const DiagramData& data, const DiagramData::Row& row) {
+  std::vector<RowRegion> regions;
+  auto single = [&](std::size_t phase, double lo, double hi) {
+    if (hi > lo && !data.phases[phase].compound) regions.push_back({false, phase, phase, lo, hi});
+  };
+  if (row.fields.empty()) {
+    single(row.single_phase, 0.0, 1.0);
+    return regions;
+  }
+  double x = 0.0;
+  for (const DiagramData::Field& f : row.fields) {
+    single(f.left_phase, x, f.left);
+    if (f.right > f.left) regions.push_back({true, f.left_phase, f.right_phase, f.left, f.right});
+    x = f.right;
+  }
+  single(row.fields.back().right_phase, x, 1.0);
+  return regions;
+}
+
+struct UnionFind {
+  std::vector<std::size_t> parent;
+  std::size_t add() {
+    parent.push_back(parent.size());
+    return parent.size() - 1;
+  }
+  std::size_t find(std::size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  }
+  void join(std::size_t a, std::size_t b) { parent[find(a)] = find(b); }
+};
+
+// Where an edge of phase `phase`, last at X = x, meets the events between
+// two rows: the nearest of the events' points of that phase.
+bool snap(const std::vector<const DiagramData::Event*>& events, std::size_t phase, double x,
+          PlanePoint& point) {
+  double best = std::numeric_limits<double>::infinity();
+  for (const DiagramData::Event* e : events) {
+    for (std::size_t k = 0; k < e->phases.size() && k < e->compositions.size(); ++k) {
+      if (e->phases[k] != phase) continue;
+      const double distance = std::fabs(e->compositions[k] - x);
+      if (distance < best) {
+        best = distance;
+        point = {e->compositions[k], e->temperature};
+      }
+    }
+  }
+  return best < std::numeric_limits<double>::infinity();
+}
+
+bool on_axis(double x) { return x <= 0.0 || x >= 1.0; }
+
+// The key of the field beside region j of a row on one side; the axis is
+// {NONE, NONE, NONE}.
+FieldKind neighbour(const std::vector<RowRegion>& regions, std::size_t j, int side) {
+  if ((side < 0 && j == 0) || (side > 0 && j + 1 == regions.size())) return {NONE, NONE, NONE};
+  const RowRegion& r = regions[side < 0 ? j - 1 : j + 1];
+  return {r.two_phase ? 1u : 0u, r.left_phase, r.right_phase};
+}
+
+// The end of a piece at an event: each edge that meets one of the events'
+// points runs to it; an edge that meets none (on an axis, say) runs straight
+// up or down to the same temperature.  Nothing is added when no edge meets
+// an event.
+void close_at_events(const std::vector<const DiagramData::Event*>& events, const RowRegion& r,
+                     PlaneLine& left, PlaneLine& right, bool at_top) {
+  PlanePoint l{}, h{};
+  const bool snapped_l = !on_axis(r.lo) && snap(events, r.left_phase, r.lo, l);
+  const bool snapped_h = !on_axis(r.hi) && snap(events, r.right_phase, r.hi, h);
+  if (!snapped_l && !snapped_h) return;
+  if (!snapped_l) l = {r.lo, h.t};
+  if (!snapped_h) h = {r.hi, l.t};
+  if (at_top) {
+    left.push_back(l);
+    right.push_back(h);
+  } else {
+    left.insert(left.begin(), l);
+    right.insert(right.begin(), h);
+  }
+}
+
+}  // namespace
+
+PlaneLine piece_polygon(const FieldPiece& piece) {
+  PlaneLine polygon = piece.left;
+  polygon.insert(polygon.end(), piece.right.rbegin(), piece.right.rend());
+  return polygon;
+}
+
+FieldGeometry field_geometry(const DiagramData& data) {
+  FieldGeometry g;
+  if (data.rows.empty()) return g;
+  g.lowest = data.rows.front().temperature;
+  g.highest = data.rows.back().temperature;
+
+  UnionFind fields;
+  std::vector<RowRegion> piece_region;  // each piece's kind of field
+  std::vector<std::size_t> piece_node;  // each piece's node in `fields`
+  std::vector<RowRegion> prev;
+  std::vector<std::size_t> prev_piece;
+  std::size_t next_event = 0;
+
+  auto start_piece = [&](const RowRegion& r, double t) {
+    FieldPiece piece;
+    piece.left.push_back({r.lo, t});
+    piece.right.push_back({r.hi, t});
+    piece.t.push_back(t);
+    piece.lo.push_back(r.lo);
+    piece.hi.push_back(r.hi);
+    g.pieces.push_back(std::move(piece));
+    piece_region.push_back(r);
+    piece_node.push_back(fields.add());
+    return g.pieces.size() - 1;
+  };
+
+  for (std::size_t i = 0; i < data.rows.size(); ++i) {
+    const double t = data.rows[i].temperature;
+    const std::vector<RowRegion> cur = regions_of(data, data.rows[i]);
+    std::vector<std::size_t> cur_piece(cur.size(), NONE);
+    std::vector<const DiagramData::Event*> between;
+    while (next_event < data.events.size() && data.events[next_event].temperature <= t) {
+      if (i > 0) between.push_back(&data.events[next_event]);
+      ++next_event;
+    }
+
+    if (i > 0) {
+      std::vector<std::vector<std::size_t>> up(prev.size());  // matches of each earlier field
+      std::vector<std::size_t> down_count(cur.size(), 0);
+      // Fields of one kind continue in order while there are as many of
+      // them in both rows and they stay close (a thin field near a pure
+      // element moves by more than its width between rows); otherwise the
+      // ones that overlap continue, merge or split.
+      auto ordinal = [](const std::vector<RowRegion>& regions, std::size_t j) {
+        std::size_t n = 0, count = 0;
+        for (std::size_t k = 0; k < regions.size(); ++k) {
+          if (!regions[k].same_field_kind(regions[j])) continue;
+          if (k < j) ++n;
+          ++count;
+        }
+        return std::pair{n, count};
+      };
+      for (std::size_t a = 0; a < prev.size(); ++a) {
+        const auto [na, ca] = ordinal(prev, a);
+        for (std::size_t b = 0; b < cur.size(); ++b) {
+          if (!prev[a].same_field_kind(cur[b])) continue;
+          const auto [nb, cb] = ordinal(cur, b);
+          const double apart = std::max(prev[a].lo - cur[b].hi, cur[b].lo - prev[a].hi);
+          const bool match = ca == cb ? na == nb && apart <= ORDINAL_REACH : apart <= 0.0;
+          if (!match) continue;
+          up[a].push_back(b);
+          ++down_count[b];
+        }
+      }
+      for (std::size_t a = 0; a < prev.size(); ++a) {
+        const std::size_t pa = prev_piece[a];
+        FieldPiece& piece = g.pieces[pa];
+        if (up[a].size() == 1 && down_count[up[a][0]] == 1) {
+          const std::size_t b = up[a][0];
+          // An edge whose neighbour changes between the rows runs through
+          // the event's point of its phase.
+          PlanePoint corner{};
+          if (!on_axis(cur[b].lo) && neighbour(prev, a, -1) != neighbour(cur, b, -1) &&
+              snap(between, cur[b].left_phase, prev[a].lo, corner))
+            piece.left.push_back(corner);
+          if (!on_axis(cur[b].hi) && neighbour(prev, a, +1) != neighbour(cur, b, +1) &&
+              snap(between, cur[b].right_phase, prev[a].hi, corner))
+            piece.right.push_back(corner);
+          piece.left.push_back({cur[b].lo, t});
+          piece.right.push_back({cur[b].hi, t});
+          piece.t.push_back(t);
+          piece.lo.push_back(cur[b].lo);
+          piece.hi.push_back(cur[b].hi);
+          cur_piece[b] = pa;
+        } else {
+          close_at_events(between, prev[a], piece.left, piece.right, true);
+        }
+      }
+      for (std::size_t b = 0; b < cur.size(); ++b) {
+        if (cur_piece[b] != NONE) continue;
+        cur_piece[b] = start_piece(cur[b], t);
+        FieldPiece& piece = g.pieces[cur_piece[b]];
+        close_at_events(between, cur[b], piece.left, piece.right, false);
+      }
+      // Pieces that merge or split are one field.
+      for (std::size_t a = 0; a < prev.size(); ++a) {
+        for (std::size_t b : up[a]) fields.join(piece_node[prev_piece[a]], piece_node[cur_piece[b]]);
+      }
+    } else {
+      for (std::size_t b = 0; b < cur.size(); ++b) cur_piece[b] = start_piece(cur[b], t);
+    }
+    prev = cur;
+    prev_piece = cur_piece;
+  }
+
+  // A piece of a single temperature shows as a thin band: a quarter step
+  // each way, or the whole height of a diagram of one temperature.
+  const double band = data.rows.size() == 1 ? 1.0 : 0.25 * data.step;
+  for (FieldPiece& piece : g.pieces) {
+    if (piece.left.front().t != piece.left.back().t || piece.right.front().t != piece.right.back().t)
+      continue;
+    const double t = piece.t.front();
+    piece.left = {{piece.lo.front(), t - band}, {piece.lo.front(), t + band}};
+    piece.right = {{piece.hi.front(), t - band}, {piece.hi.front(), t + band}};
+  }
+
+  // Fields: one per set of joined pieces, in the order of their first piece.
+  std::vector<std::size_t> field_of_root(piece_node.size(), NONE);
+  for (std::size_t p = 0; p < g.pieces.size(); ++p) {
+    const std::size_t root = fields.find(piece_node[p]);
+    if (field_of_root[root] == NONE) {
+      field_of_root[root] = g.fields.size();
+      const RowRegion& r = piece_region[p];
+      PhaseField f;
+      f.two_phase = r.two_phase;
+      f.left_phase = r.left_phase;
+      f.right_phase = r.right_phase;
+      f.kind = {r.two_phase ? 1u : 0u, std::min(r.left_phase, r.right_phase),
+                std::max(r.left_phase, r.right_phase)};
+      f.name = r.two_phase
+                   ? two_phase_field_name(data.phases[r.left_phase].name, data.phases[r.right_phase].name)
+                   : data.phases[r.left_phase].name;
+      g.fields.push_back(std::move(f));
+    }
+    g.pieces[p].field = field_of_root[root];
+    g.fields[g.pieces[p].field].pieces.push_back(p);
+  }
+
+  // Boundaries: both edges of each two-phase piece, joined where they meet
+  // at a point (a critical point, a pure element, a congruent point).
+  auto same = [](const PlanePoint& a, const PlanePoint& b) { return a.x == b.x && a.t == b.t; };
+  for (const FieldPiece& piece : g.pieces) {
+    if (!g.fields[piece.field].two_phase) continue;
+    const bool top = same(piece.left.back(), piece.right.back());
+    const bool bottom = same(piece.left.front(), piece.right.front());
+    if (top) {
+      PlaneLine line = piece.left;
+      line.insert(line.end(), piece.right.rbegin() + 1, piece.right.rend());
+      g.boundaries.push_back(std::move(line));
+    } else if (bottom) {
+      PlaneLine line(piece.right.rbegin(), piece.right.rend());
+      line.insert(line.end(), piece.left.begin() + 1, piece.left.end());
+      g.boundaries.push_back(std::move(line));
+    } else {
+      g.boundaries.push_back(piece.left);
+      g.boundaries.push_back(piece.right);
+    }
+  }
+
+  for (const DiagramData::Event& e : data.events) {
+    if (e.compositions.empty()) continue;
+    if (e.kind == DiagramData::EventKind::three_phase) {
+      const auto [lo, hi] = std::minmax_element(e.compositions.begin(), e.compositions.end());
+      g.invariants.push_back({e.name, e.temperature, *lo, *hi});
+    } else if (e.kind == DiagramData::EventKind::critical && !e.phases.empty()) {
+      g.critical_points.push_back({{e.compositions.front(), e.temperature}, e.phases.front()});
+    } else if (e.kind == DiagramData::EventKind::congruent && !e.phases.empty()) {
+      g.congruent_points.push_back({{e.compositions.front(), e.temperature}, e.phases.back()});
+    }
+  }
+
+  // Compounds: where a compound stands between two fields (or at an end),
+  // from the row where it appears to the row where it goes, each end carried
+  // to an event of the compound between the rows.
+  std::vector<std::size_t> open(data.phases.size(), NONE);  // its line in g.compounds
+  next_event = 0;
+  for (std::size_t i = 0; i < data.rows.size(); ++i) {
+    const DiagramData::Row& row = data.rows[i];
+    std::vector<bool> present(data.phases.size(), false);
+    for (std::size_t k = 0; k < row.fields.size(); ++k) {
+      for (std::size_t p : {row.fields[k].left_phase, row.fields[k].right_phase}) {
+        if (data.phases[p].compound) present[p] = true;
+      }
+    }
+    if (row.fields.empty() && data.phases[row.single_phase].compound) present[row.single_phase] = true;
+    std::vector<const DiagramData::Event*> between;
+    while (next_event < data.events.size() && data.events[next_event].temperature <= row.temperature) {
+      if (i > 0) between.push_back(&data.events[next_event]);
+      ++next_event;
+    }
+    auto event_of = [&](std::size_t phase, double fallback) {
+      for (const DiagramData::Event* e : between) {
+        if (std::find(e->phases.begin(), e->phases.end(), phase) != e->phases.end())
+          return e->temperature;
+      }
+      return fallback;
+    };
+    for (std::size_t p = 0; p < data.phases.size(); ++p) {
+      if (present[p] && open[p] == NONE) {
+        open[p] = g.compounds.size();
+        const double bottom = i > 0 ? event_of(p, row.temperature) : row.temperature;
+        g.compounds.push_back({p, data.phases[p].compound_x, bottom, row.temperature});
+      } else if (present[p]) {
+        g.compounds[open[p]].top = row.temperature;
+      } else if (open[p] != NONE) {
+        g.compounds[open[p]].top = event_of(p, g.compounds[open[p]].top);
+        open[p] = NONE;
+      }
+    }
+  }
+  return g;
+}
+
+}  // namespace alloy::diagram

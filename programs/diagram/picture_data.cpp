@@ -1,0 +1,96 @@
+#include "picture_data.hpp"
+
+#include <filesystem>
+
+#include "regular_mapper/figure_names.hpp"
+#include "diagram_text.hpp"
+#include "general_mapper/hull_map.hpp"
+#include "platform/file_names.hpp"
+
+namespace alloy::diagram {
+
+DiagramData regular_solution_data(const PhaseDiagram& diagram, const TemperatureRange& range) {
+  DiagramData data;
+  data.phases = {{"alpha", false, 0.0}, {"beta", false, 0.0}};
+  data.step = range.step;
+  data.x_label = "X(B), mole fraction of B";
+  data.rows.reserve(diagram.rows.size());
+  for (const TemperatureMap& row : diagram.rows) {
+    DiagramData::Row r;
+    r.temperature = row.temperature;
+    r.single_phase = static_cast<std::size_t>(phase_index(row.single_phase));
+    for (const TieLine& field : row.fields) {
+      r.fields.push_back({static_cast<std::size_t>(phase_index(field.left_phase)),
+                          static_cast<std::size_t>(phase_index(field.right_phase)), field.left.x,
+                          field.right.x});
+    }
+    data.rows.push_back(std::move(r));
+  }
+  for (const Event& e : diagram.events) {
+    DiagramData::Event event;
+    event.temperature = e.temperature;
+    for (Phase p : e.phases) event.phases.push_back(static_cast<std::size_t>(phase_index(p)));
+    switch (e.kind) {
+      case EventKind::three_phase:
+        event.kind = DiagramData::EventKind::three_phase;
+        event.compositions = e.compositions;
+        if (e.phases.size() == 3) {
+          // Both phases are solids.
+          event.name = hullmap::event_kind_name(hullmap::three_phase_kind(
+              e.above.size() > e.below.size(), false, false, false,
+              e.phases[1] == e.phases[0] || e.phases[1] == e.phases[2]));
+        }
+        break;
+      case EventKind::critical_point:
+        event.kind = DiagramData::EventKind::critical;
+        event.compositions = e.compositions;
+        break;
+      case EventKind::pure_A:
+      case EventKind::pure_B:
+        // Both phases meet at the pure element.
+        event.compositions.assign(event.phases.size(), e.kind == EventKind::pure_A ? 0.0 : 1.0);
+        break;
+      case EventKind::congruent:
+        // Both phases at the one composition where their field closes.
+        event.kind = DiagramData::EventKind::congruent;
+        event.compositions.assign(event.phases.size(), e.compositions.front());
+        break;
+      case EventKind::other:
+        event.phases.clear();
+        break;
+    }
+    data.events.push_back(std::move(event));
+  }
+  return data;
+}
+
+void to_weight_fractions(DiagramData& data, double mass_a, double mass_b) {
+  const auto w = [&](double& x) { x = weight_fraction(x, mass_a, mass_b); };
+  for (DiagramData::PhaseEntry& p : data.phases) w(p.compound_x);
+  for (DiagramData::Row& row : data.rows) {
+    for (DiagramData::Field& f : row.fields) {
+      w(f.left);
+      w(f.right);
+    }
+  }
+  for (DiagramData::Event& e : data.events) {
+    for (double& x : e.compositions) w(x);
+  }
+  data.weight_percent = true;
+}
+
+std::string regular_solution_title(const std::string& params_file) {
+  std::string title = "A-B phase diagram, regular-solution model, ";
+  if (params_file.empty()) return title + "sample parameter set";
+  const std::string name = std::filesystem::path(params_file).filename().string();
+  return title + "parameters from " + platform::quote_file_name(name.empty() ? params_file : name);
+}
+
+std::string range_title(const TemperatureRange& range) {
+  const double last = range.at(range.count - 1);
+  if (range.count == 1) return "at " + shortest_text(range.from) + " K";
+  return shortest_text(range.from) + " K to " + shortest_text(last) + " K in steps of " +
+         shortest_text(range.step) + " K";
+}
+
+}  // namespace alloy::diagram

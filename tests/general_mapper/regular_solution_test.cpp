@@ -1,0 +1,150 @@
+// The general mapper on the regular-solution model, whose diagram the
+// analytic mapper of binary-alloy-diagram gives exactly.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "general_mapper/hull_map.hpp"
+#include "general_mapper/test_models.hpp"
+#include "model/model.hpp"
+#include "regular_mapper/phase_map.hpp"
+
+namespace {
+
+using namespace alloy;
+namespace hm = alloy::hullmap;
+
+ModelParameters parameters(const std::array<double, PARAMETER_COUNT>& values) {
+  ModelParameters p;
+  const auto slots = parameter_slots(p);
+  for (int i = 0; i < PARAMETER_COUNT; ++i) *slots[i] = values[i];
+  return p;
+}
+
+std::size_t index_of(Phase p) { return p == Phase::alpha ? 0 : 1; }
+
+// Both mappers at one temperature: the same fields, phases and compositions.
+void expect_same_map(const ModelParameters& p, double t, double tolerance = 1e-10) {
+  SCOPED_TRACE("T = " + std::to_string(t));
+  const diagram::TemperatureMap exact = diagram::map_temperature(p, t);
+  const hm::testing::PolynomialModel model = hm::testing::regular_solution_model(p);
+  const hm::TemperatureMap general = hm::map_temperature(model, t);
+  ASSERT_EQ(general.fields.size(), exact.fields.size());
+  if (exact.fields.empty()) {
+    EXPECT_EQ(general.single_phase, index_of(exact.single_phase));
+  }
+  for (std::size_t k = 0; k < exact.fields.size(); ++k) {
+    const auto& e = exact.fields[k];
+    const auto& g = general.fields[k];
+    EXPECT_EQ(g.left_phase, index_of(e.left_phase)) << k;
+    EXPECT_EQ(g.right_phase, index_of(e.right_phase)) << k;
+    EXPECT_NEAR(g.left.x, e.left.x, tolerance) << k;
+    EXPECT_NEAR(g.right.x, e.right.x, tolerance) << k;
+  }
+}
+
+const ModelParameters EUTECTIC = parameters({20000, 0, 0, 0, 0, 0, 9800, -5, 9800, -5});
+const ModelParameters MONOTECTIC = parameters({20000, 0, 0, 0, 0, 0, 10000, -10, 20000, 0});
+const ModelParameters CONGRUENT = parameters({0, -8000, 0, 0, 0, 0, 1000, 1, 1000, 1});
+
+TEST(RegularSolution, SameMapsAsTheAnalyticMapper) {
+  for (double t : {800.0, 800.5, 900.0, 1000.0, 1200.0, 1499.5, 1500.0})
+    expect_same_map(sample_parameters(), t);
+  for (double t : {900.0, 1000.0, 1000.5, 1001.0, 1100.0, 1202.0}) expect_same_map(EUTECTIC, t);
+  for (double t : {990.0, 1000.5, 1020.0, 1040.0}) expect_same_map(MONOTECTIC, t);
+  for (double t : {900.0, 999.0, 1001.0}) expect_same_map(CONGRUENT, t);
+}
+
+TEST(RegularSolution, RandomParameterSets) {
+  std::mt19937_64 random(20240606);
+  std::uniform_real_distribution<double> interaction(-10000.0, 40000.0);
+  std::uniform_real_distribution<double> g0(-4000.0, 4000.0);
+  std::uniform_real_distribution<double> g1(-8.0, 8.0);
+  std::uniform_real_distribution<double> temperature(200.0, 2500.0);
+  for (int trial = 0; trial < 600; ++trial) {
+    const ModelParameters p =
+        parameters({interaction(random), interaction(random), g0(random), g1(random), g0(random),
+                    g1(random), g0(random), g1(random), g0(random), g1(random)});
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    expect_same_map(p, temperature(random), 1e-10);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Whole diagrams: every row the same, and the same events at the same
+// temperatures (located by bisection to 1e-7 K and 1e-5 K).
+struct DiagramCase {
+  const char* name;
+  ModelParameters p;
+  double from, to, step;
+};
+
+hm::EventKind general_kind(const diagram::Event& e, bool beta_liquid) {
+  switch (e.kind) {
+    case diagram::EventKind::critical_point: return hm::EventKind::critical;
+    case diagram::EventKind::pure_A: return hm::EventKind::pure_A;
+    case diagram::EventKind::pure_B: return hm::EventKind::pure_B;
+    case diagram::EventKind::congruent: return hm::EventKind::congruent;
+    default: break;
+  }
+  // Three phases: the middle one exists above the invariant when the
+  // assemblage above is the longer.
+  const bool middle_above = e.above.size() > e.below.size();
+  const Phase middle = e.phases[1];
+  const bool outer_same = e.phases[0] == middle || e.phases[2] == middle;
+  const bool middle_liquid = beta_liquid && middle == Phase::beta;
+  const int outer_liquids = beta_liquid ? int(e.phases[0] == Phase::beta) + int(e.phases[2] == Phase::beta) : 0;
+  if (middle_above) {
+    if (middle_liquid) return outer_same ? hm::EventKind::monotectic : hm::EventKind::eutectic;
+    if (outer_liquids > 0) return hm::EventKind::metatectic;
+    return outer_same ? hm::EventKind::monotectoid : hm::EventKind::eutectoid;
+  }
+  return outer_liquids == 2 ? hm::EventKind::syntectic
+                            : (outer_liquids == 1 ? hm::EventKind::peritectic
+                                                  : hm::EventKind::peritectoid);
+}
+
+TEST(RegularSolution, SameDiagramsAndEvents) {
+  const ModelParameters gap = parameters({20000, 0, 0, 0, 0, 0, 1e5, 0, 1e5, 0});
+  for (const DiagramCase& c :
+       {DiagramCase{"sample", sample_parameters(), 790, 1510, 2.5},
+        DiagramCase{"gap", gap, 1100, 1300, 0.5},
+        DiagramCase{"eutectic", EUTECTIC, 900, 1300, 0.5},
+        DiagramCase{"monotectic", MONOTECTIC, 990, 1060, 1},
+        DiagramCase{"congruent", CONGRUENT, 995, 1005, 1}}) {
+    SCOPED_TRACE(c.name);
+    diagram::TemperatureRange range;
+    ASSERT_EQ(diagram::make_temperature_range(c.from, c.to, c.step, range), diagram::RangeFault::none);
+    const diagram::PhaseDiagram exact = diagram::map_phase_diagram(c.p, range);
+    hm::testing::PolynomialModel model = hm::testing::regular_solution_model(c.p);
+    const hm::PhaseDiagram general = hm::map_phase_diagram(model, range, 2);
+    ASSERT_EQ(general.rows.size(), exact.rows.size());
+    for (std::size_t i = 0; i < exact.rows.size(); ++i) {
+      ASSERT_EQ(general.rows[i].fields.size(), exact.rows[i].fields.size()) << exact.rows[i].temperature;
+      for (std::size_t k = 0; k < exact.rows[i].fields.size(); ++k) {
+        EXPECT_NEAR(general.rows[i].fields[k].left.x, exact.rows[i].fields[k].left.x, 1e-10);
+        EXPECT_NEAR(general.rows[i].fields[k].right.x, exact.rows[i].fields[k].right.x, 1e-10);
+      }
+    }
+    ASSERT_EQ(general.events.size(), exact.events.size());
+    for (std::size_t k = 0; k < exact.events.size(); ++k) {
+      const diagram::Event& e = exact.events[k];
+      const hm::Event& g = general.events[k];
+      EXPECT_EQ(g.kind, general_kind(e, false)) << k;
+      EXPECT_NEAR(g.temperature, e.temperature, 1e-5) << k;
+      ASSERT_EQ(g.phases.size(), e.phases.size()) << k;
+      for (std::size_t j = 0; j < e.phases.size(); ++j) EXPECT_EQ(g.phases[j], index_of(e.phases[j]));
+      ASSERT_EQ(g.compositions.size(), e.compositions.size()) << k;
+      for (std::size_t j = 0; j < e.compositions.size(); ++j)
+        EXPECT_NEAR(g.compositions[j], e.compositions[j], 1e-5) << k << " " << j;
+    }
+  }
+}
+
+}  // namespace

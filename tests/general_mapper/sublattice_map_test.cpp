@@ -1,0 +1,203 @@
+// The general mapper on phases of several mixing sublattices: the Cu-Mg
+// fixture (a Laves phase with antisite atoms on both sublattices, melting
+// congruently; tests/data/tdb/cu_mg.tdb cites the assessment), the identities
+// of every tie-line and the brute-force hull; the public Cu-Mg database when
+// it is at hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calphad/binary_system.hpp"
+#include "general_mapper/calphad_model.hpp"
+#include "general_mapper/hull_checks.hpp"
+#include "general_mapper/hull_map.hpp"
+
+namespace sublattice_map_tests {
+namespace {
+
+using namespace alloy;
+using namespace alloy::hullmap;
+using namespace alloy::hullmap::testing;
+
+std::string read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+CalphadModel load_text(const std::string& text, const std::string& a, const std::string& b) {
+  calphad::BinarySystem system;
+  std::string error;
+  EXPECT_TRUE(calphad::load_binary_system(text, "t.tdb", a, b, {}, system, error)) << error;
+  return CalphadModel(std::move(system));
+}
+
+PhaseDiagram diagram(const CalphadModel& model, double from, double to, double step) {
+  diagram::TemperatureRange range;
+  EXPECT_EQ(diagram::make_temperature_range(from, to, step, range), diagram::RangeFault::none);
+  PhaseDiagram d = map_phase_diagram(model, range, 2);
+  EXPECT_EQ(d.error, "");
+  return d;
+}
+
+std::string event_text(const CalphadModel& model, const Event& e) {
+  std::string s = event_kind_name(e.kind);
+  for (std::size_t p : e.phases) s += " " + model.phases()[p].name;
+  return s;
+}
+
+// Tie-lines whose ends are sublattice phases: the chemical potentials from
+// each end's site fractions (the CEF derivatives) agree to 1e-6 J/mol.
+void expect_equal_potentials(const CalphadModel& model, const TemperatureMap& row) {
+  std::vector<calphad::PhaseAtTemperature> at;
+  for (const calphad::BinaryPhase& p : model.system().phases) at.push_back(p.at_temperature(row.temperature));
+  for (const Field& f : row.fields) {
+    for (const auto& [phase, c] : {std::pair{f.left_phase, f.left}, std::pair{f.right_phase, f.right}}) {
+      if (at[phase].sublattice_model() == nullptr) continue;
+      const calphad::ChemicalPotentials mu = at[phase].potentials(c.x, c.y);
+      EXPECT_NEAR(mu.mu_a, f.mu_A, 1e-6) << model.phases()[phase].name << " at " << row.temperature;
+      EXPECT_NEAR(mu.mu_b, f.mu_B, 1e-6) << model.phases()[phase].name << " at " << row.temperature;
+    }
+  }
+}
+
+// The fixture's invariants, as the assessment gives them: the Laves phase
+// melts congruently near 1070 K at about X(Mg) = 1/3; eutectics at about
+// 992 K (fcc + Laves), 824 K (Laves + CuMg2) and 760 K (CuMg2 + hcp); CuMg2
+// melts congruently near 841 K.
+TEST(SublatticeMap, CuMgWithItsLavesPhase) {
+  const CalphadModel model = load_text(read(std::string(TDB_DATA_DIR) + "/cu_mg.tdb"), "CU", "MG");
+  std::string error;
+  ASSERT_TRUE(check_model(model, error, "CU", "MG")) << error;
+  const PhaseDiagram d = diagram(model, 700, 1400, 5);
+  std::vector<std::string> events;
+  for (const Event& e : d.events) {
+    if (e.kind == EventKind::pure_A || e.kind == EventKind::pure_B) continue;
+    events.push_back(event_text(model, e));
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"eutectic CUMG2 LIQUID HCP_A3", "eutectic CU2MG LIQUID CUMG2",
+                                              "congruent point LIQUID CUMG2", "eutectic FCC_A1 LIQUID CU2MG",
+                                              "congruent point LIQUID CU2MG"}));
+  const double expected[] = {759.6, 824.5, 840.8, 992.0, 1070.7};
+  std::size_t k = 0;
+  for (const Event& e : d.events) {
+    if (e.kind == EventKind::pure_A || e.kind == EventKind::pure_B || k >= 5) continue;
+    EXPECT_NEAR(e.temperature, expected[k], 1.0) << event_text(model, e);
+    if (e.kind == EventKind::congruent && k == 4) {
+      EXPECT_NEAR(e.compositions[0], 0.334, 0.002);
+    }
+    ++k;
+  }
+  int compared = 0;
+  for (std::size_t i = 0; i < d.rows.size(); ++i) {
+    expect_identities(model, d.rows[i]);
+    expect_equal_potentials(model, d.rows[i]);
+    if (i % 35 == 0) compared += expect_same_as_brute_force(model, d.rows[i], 0.002);
+  }
+  EXPECT_GT(compared, 0);
+}
+
+// Carbon in the interstices of iron (tests/data/tdb/fe_c_interstitial.tdb,
+// Gustafson's assessment): bcc and fcc span X(C) = 0 to 0.75 and 0 to 0.5
+// only.  The stable eutectoid fcc -> bcc + graphite lies at 738 C (1011 K)
+// with about 0.1 and 3 at.% C in bcc and fcc; the fixture leaves out the
+// fcc's small magnetic term and simplifies its iron, which moves it by 3 K.
+TEST(SublatticeMap, InterstitialSolutionsOfIronAndCarbon) {
+  const CalphadModel model = load_text(read(std::string(TDB_DATA_DIR) + "/fe_c_interstitial.tdb"), "FE", "C");
+  std::string error;
+  ASSERT_TRUE(check_model(model, error, "FE", "C")) << error;
+  EXPECT_EQ(model.phases()[0].x_high, 0.75);
+  const PhaseDiagram d = diagram(model, 990, 1040, 5);
+  const Event* eutectoid = nullptr;
+  for (const Event& e : d.events) {
+    if (e.kind == EventKind::eutectoid) eutectoid = &e;
+  }
+  ASSERT_NE(eutectoid, nullptr);
+  EXPECT_NEAR(eutectoid->temperature, 1011, 5);
+  EXPECT_EQ(event_text(model, *eutectoid), "eutectoid BCC_A2 FCC_A1 GRAPHITE");
+  EXPECT_NEAR(eutectoid->compositions[0], 0.001, 0.001);
+  EXPECT_NEAR(eutectoid->compositions[1], 0.031, 0.004);
+  for (const TemperatureMap& row : d.rows) {
+    expect_identities(model, row);
+    expect_equal_potentials(model, row);
+  }
+}
+
+// A phase that cannot reach pure B, and nothing else there but phases far
+// above it: its stand-in would be stable beyond its compositions, and the
+// map says so instead of drawing it.
+TEST(SublatticeMap, RefusesAMapThatPutsAPhaseBeyondItsCompositions) {
+  const CalphadModel model = load_text(R"(
+ELEMENT VA VACUUM 0 0 0 !
+ELEMENT A FCC_A1 1 0 0 !
+ELEMENT B FCC_A1 1 0 0 !
+PHASE LIQUID:L % 1 1 !
+CONSTITUENT LIQUID:L :A,B: !
+PARAMETER G(LIQUID,A;0) 298.15 400000; 6000 N !
+PARAMETER G(LIQUID,B;0) 298.15 900000; 6000 N !
+PARAMETER G(LIQUID,A,B;0) 298.15 900000; 6000 N !
+PHASE I % 2 1 1 !
+CONSTITUENT I :A:B,VA: !
+PARAMETER G(I,A:VA;0) 298.15 0; 6000 N !
+PARAMETER G(I,A:B;0) 298.15 -20000; 6000 N !
+)",
+                                       "A", "B");
+  std::string error;
+  ASSERT_TRUE(check_model(model, error)) << error;
+  const TemperatureMap map = map_temperature(model, 800);
+  EXPECT_NE(map.error.find("I: stable from X(B) = "), std::string::npos) << map.error;
+  EXPECT_NE(map.error.find("beyond the compositions it can take (0 to 0.5)"), std::string::npos) << map.error;
+}
+
+// The public Cu-Mg database maps with all five of its phases.
+TEST(SublatticeMap, PublicCuMgDatabase) {
+  const std::string path = std::string(TDB_DATA_DIR) + "/../../../../shared/databases/cumg.TDB";
+  const std::string text = read(path);
+  if (text.empty()) GTEST_SKIP() << "no " << path;
+  const CalphadModel model = load_text(text, "CU", "MG");
+  EXPECT_EQ(model.phases().size(), 5u);
+  const PhaseDiagram d = diagram(model, 700, 1400, 5);
+  int congruent = 0, three_phase = 0;
+  for (const Event& e : d.events) {
+    congruent += e.kind == EventKind::congruent;
+    three_phase += is_three_phase(e.kind);
+  }
+  EXPECT_EQ(congruent, 2);
+  EXPECT_EQ(three_phase, 3);
+  for (const TemperatureMap& row : d.rows) expect_equal_potentials(model, row);
+}
+
+// The public Al-Si-Zn database: its gas of AL, AL2, ZN ... at 1 bar takes
+// pure zinc above its boiling point, 1180 K; and the Bi-Mg liquid of the
+// Bi-Mg-Sn database with its associate BI2MG3.
+TEST(SublatticeMap, PublicGasAndAssociateLiquid) {
+  const std::string folder = std::string(TDB_DATA_DIR) + "/../../../../shared/databases/";
+  const std::string alsizn = read(folder + "alsizn_jac.tdb"), bimgsn = read(folder + "BI-MG-SN.TDB");
+  if (alsizn.empty() || bimgsn.empty()) GTEST_SKIP() << "no " << folder;
+  const CalphadModel alzn = load_text(alsizn, "AL", "ZN");
+  const PhaseDiagram d = diagram(alzn, 1100, 1250, 5);
+  bool boils = false;
+  for (const Event& e : d.events) {
+    if (e.kind != EventKind::pure_B) continue;
+    EXPECT_EQ(alzn.phases()[e.phases[1]].name, "GAS");
+    EXPECT_NEAR(e.temperature, 1180, 3);
+    boils = true;
+  }
+  EXPECT_TRUE(boils);
+  calphad::BinarySystem system;
+  std::string error;
+  ASSERT_TRUE(calphad::load_binary_system(bimgsn, "BI-MG-SN.TDB", "BI", "MG", {"LIQUID", "RHOMBO_A7", "HCP_A3"},
+                                          system, error))
+      << error;
+  const CalphadModel bimg(std::move(system));
+  const PhaseDiagram liquid = diagram(bimg, 500, 1000, 10);
+  for (const TemperatureMap& row : liquid.rows) expect_equal_potentials(bimg, row);
+}
+
+}  // namespace
+}  // namespace sublattice_map_tests

@@ -197,6 +197,6 @@ web-test: web
 bench-web: web
 	cd web && WEB_BUILD=$(abspath $(WEB_BUILD)) node bench.mjs
 
-# The README's pictures of the page (docs/web-*.png).
+# The pictures of the page in the README and docs/page.md (docs/web-*.png).
 web-screenshots: web
 	node web/screenshots.mjs $(WEB_BUILD)/site/index.html docs

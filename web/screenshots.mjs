@@ -1,4 +1,4 @@
-// Pictures of the page for the README, taken in headless Chromium:
+// Pictures of the page for the README and docs/page.md, taken in headless Chromium:
 //
 //   node screenshots.mjs <site/index.html> <docs folder>
 //

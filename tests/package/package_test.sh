@@ -1,8 +1,8 @@
 #!/bin/sh
 # The installation: `cmake --install` under a temporary prefix puts the three
-# programs, their manual pages and the example where a Debian system expects
-# them, the programs run from there, and the Debian package lists the same
-# files.  Arguments: the build folder.
+# programs, their manual pages, the example, the README and its guides where
+# a Debian system expects them, the programs run from there, and the Debian
+# package lists the same files.  Arguments: the build folder.
 set -eu
 build=$1
 scratch=$(mktemp -d)
@@ -12,7 +12,8 @@ fail() { echo "package test: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$scratch/usr" > /dev/null
 expected="bin/binary-alloy bin/binary-alloy-plot bin/binary-alloy-diagram
 share/man/man1/binary-alloy.1 share/man/man1/binary-alloy-plot.1 share/man/man1/binary-alloy-diagram.1
-share/doc/binary-alloy/Input_Values.txt"
+share/doc/binary-alloy/Input_Values.txt share/doc/binary-alloy/README.md
+share/doc/binary-alloy/docs/design.md share/doc/binary-alloy/docs/diagram-pb-sn.png"
 for file in $expected; do
   [ -f "$scratch/usr/$file" ] || fail "not installed: $file"
 done

@@ -44,7 +44,7 @@ def links(path):
 
 
 def main():
-    files = [ROOT / 'README.md'] + sorted((ROOT / 'docs').glob('*.md'))
+    files = [ROOT / 'README.md'] + sorted(ROOT.glob('docs/*.md')) + sorted(ROOT.glob('fuzz/*.md'))
     broken = 0
     for path in files:
         for number, target in links(path):

@@ -69,7 +69,7 @@ python:
 	cmake --build $(BUILD) -j $(JOBS) --target binary_alloy_python
 
 # map_many on 1000 regular-solution diagrams: serial, process pool, dask
-# LocalCluster (docs/python.md has the figures).
+# LocalCluster (docs/performance.md has the figures).
 .PHONY: bench-python
 bench-python: python
 	scripts/setup.sh bench-python

@@ -23,7 +23,7 @@
 #include "calphad/binary_system.hpp"
 #include "database_picture.hpp"
 #include "database_text.hpp"
-#include "regular_mapper/temperature_range.hpp"
+#include "diagram_records/temperature_range.hpp"
 #include "diagram_picture.hpp"
 #include "fuzz_check.hpp"
 #include "general_mapper/calphad_model.hpp"
@@ -90,41 +90,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(error.rfind(FILE_NAME + ":", 0) == 0);
     return 0;
   }
-  const hullmap::CalphadModel model(std::move(system));
-  if (!hullmap::check_model(model, error, names.element_a, names.element_b)) {
+  const general_mapper::CalphadModel model(std::move(system));
+  if (!general_mapper::check_model(model, error, names.element_a, names.element_b)) {
     check_one_line(error);
     return 0;
   }
   // A few temperatures where every phase is defined, as the program refuses
   // a range beyond them.
-  double low = diagram::MIN_TEMPERATURE;
-  double high = diagram::MAX_TEMPERATURE;
+  double low = MIN_TEMPERATURE;
+  double high = MAX_TEMPERATURE;
   for (const calphad::BinaryPhase& phase : model.system().phases) {
     const auto [from, to] = phase.temperature_range();
     low = std::max(low, from);
     high = std::min(high, to);
   }
   if (!(low <= high) || !std::isfinite(low) || !std::isfinite(high)) return 0;
-  diagram::TemperatureRange range;
+  TemperatureRange range;
   const double step = high > low ? (high - low) / 7 : 1.0;
-  if (diagram::make_temperature_range(low, high, step, range) != diagram::RangeFault::none) return 0;
+  if (make_temperature_range(low, high, step, range) != RangeFault::none) return 0;
   if (!model.covers(range.from, range.at(range.count - 1), error)) {
     check_one_line(error);
     return 0;
   }
 
-  const hullmap::PhaseDiagram map = hullmap::map_phase_diagram(model, range, 1);
+  const PhaseDiagram map = general_mapper::map_phase_diagram(model, range, 1);
   if (!map.error.empty()) {
     check_one_line(map.error);
     return 0;
   }
   FUZZ_CHECK(map.rows.size() == range.count);
-  for (const hullmap::TemperatureMap& row : map.rows) {
-    for (const hullmap::Field& f : row.fields) {
+  for (const TemperatureMap& row : map.rows) {
+    for (const Field& f : row.fields) {
       FUZZ_CHECK(f.left.x >= 0.0 && f.right.x <= 1.0 && f.left.x <= f.right.x);
     }
   }
-  for (const hullmap::Event& e : map.events) {
+  for (const Event& e : map.events) {
     FUZZ_CHECK(e.temperature >= range.from && e.temperature <= range.at(range.count - 1));
   }
 

@@ -5,7 +5,7 @@
 
 #include "calc/format.hpp"
 #include "calc/tables.hpp"
-#include "regular_mapper/figure_names.hpp"
+#include "diagram_records/figure_names.hpp"
 #include "diagram_text.hpp"
 #include "diagram_picture.hpp"
 #include "picture_page.hpp"
@@ -49,33 +49,33 @@ std::vector<std::string> gx_title(const SystemNames& names, const std::string& t
 }
 
 
-DiagramData database_data(const hullmap::BinaryModel& model, const hullmap::PhaseDiagram& diagram,
+DiagramData database_data(const BinaryModel& model, const PhaseDiagram& diagram,
                           const TemperatureRange& range) {
   DiagramData data;
-  for (const hullmap::PhaseInfo& p : model.phases()) data.phases.push_back({p.name, p.compound, p.compound_x});
+  for (const PhaseInfo& p : model.phases()) data.phases.push_back({p.name, p.compound, p.compound_x});
   data.step = range.step;
   data.rows.reserve(diagram.rows.size());
-  for (const hullmap::TemperatureMap& row : diagram.rows) {
+  for (const TemperatureMap& row : diagram.rows) {
     DiagramData::Row r;
     r.temperature = row.temperature;
     r.single_phase = row.single_phase;
-    for (const hullmap::Field& f : row.fields) r.fields.push_back({f.left_phase, f.right_phase, f.left.x, f.right.x});
+    for (const Field& f : row.fields) r.fields.push_back({f.left_phase, f.right_phase, f.left.x, f.right.x});
     data.rows.push_back(std::move(r));
   }
-  for (const hullmap::Event& e : diagram.events) {
+  for (const Event& e : diagram.events) {
     DiagramData::Event event;
     event.temperature = e.temperature;
     event.phases = e.phases;
-    if (hullmap::is_three_phase(e.kind)) {
+    if (is_three_phase(e.kind)) {
       event.kind = DiagramData::EventKind::three_phase;
-      event.name = hullmap::event_kind_name(e.kind);
+      event.name = event_kind_name(e.kind);
       event.compositions = e.compositions;
-    } else if (e.kind == hullmap::EventKind::critical) {
+    } else if (e.kind == EventKind::critical) {
       event.kind = DiagramData::EventKind::critical;
       event.compositions = e.compositions;
-    } else if (e.kind == hullmap::EventKind::pure_A || e.kind == hullmap::EventKind::pure_B) {
-      event.compositions.assign(event.phases.size(), e.kind == hullmap::EventKind::pure_A ? 0.0 : 1.0);
-    } else if (e.kind == hullmap::EventKind::congruent && !e.compositions.empty()) {
+    } else if (e.kind == EventKind::pure_A || e.kind == EventKind::pure_B) {
+      event.compositions.assign(event.phases.size(), e.kind == EventKind::pure_A ? 0.0 : 1.0);
+    } else if (e.kind == EventKind::congruent && !e.compositions.empty()) {
       event.kind = DiagramData::EventKind::congruent;
       event.compositions.assign(event.phases.size(), e.compositions.front());
     } else {
@@ -86,12 +86,12 @@ DiagramData database_data(const hullmap::BinaryModel& model, const hullmap::Phas
   return data;
 }
 
-std::string gx_picture_script(const hullmap::BinaryModel& model, const hullmap::PhasesAtTemperature& phases,
-                              const hullmap::TemperatureMap& map, const DiagramData& figure, double mass_a,
+std::string gx_picture_script(const BinaryModel& model, const PhasesAtTemperature& phases,
+                              const TemperatureMap& map, const DiagramData& figure, double mass_a,
                               double mass_b, tools::PictureFormat format, const tools::Page& page) {
-  const std::vector<hullmap::PhaseInfo>& info = model.phases();
-  const double g0 = hullmap::hull_gibbs(model, phases, map, hullmap::composition_from_log_odds(-40.0));
-  const double g1 = hullmap::hull_gibbs(model, phases, map, hullmap::composition_from_log_odds(40.0));
+  const std::vector<PhaseInfo>& info = model.phases();
+  const double g0 = general_mapper::hull_gibbs(model, phases, map, composition_from_log_odds(-40.0));
+  const double g1 = general_mapper::hull_gibbs(model, phases, map, composition_from_log_odds(40.0));
   // The composition axis's coordinate of a mole fraction.
   auto axis = [&](double x) { return figure.weight_percent ? weight_fraction(x, mass_a, mass_b) : x; };
   auto name = [&](std::size_t p) { return figure.phases[p].name; };
@@ -100,14 +100,14 @@ std::string gx_picture_script(const hullmap::BinaryModel& model, const hullmap::
   double low = 1e300;
   double high = -1e300;
   for_each_grid_composition([&](double x) {
-    const hullmap::Composition c = hullmap::composition_from_fractions(x, 1.0 - x);
+    const Composition c = composition_from_fractions(x, 1.0 - x);
     append_fixed(curves, axis(x), 9);
     for (std::size_t p = 0; p < info.size(); ++p) {
       if (info[p].compound) continue;
       curves += ' ';
       append_fixed(curves, relative(x, phases.at(p, c.x, c.y).g), 6);
     }
-    const double hull = relative(x, hullmap::hull_gibbs(model, phases, map, c));
+    const double hull = relative(x, general_mapper::hull_gibbs(model, phases, map, c));
     low = std::min(low, hull);
     high = std::max(high, hull);
     curves += '\n';
@@ -151,7 +151,7 @@ std::string gx_picture_script(const hullmap::BinaryModel& model, const hullmap::
     entries.push_back({"stable common tangents", "lw 1.6 lc rgb 'black'", true});
     entries.push_back({"touching points", "pt 7 ps 1.3 lc rgb '#555555'", false});
   }
-  if (std::any_of(info.begin(), info.end(), [](const hullmap::PhaseInfo& p) { return p.compound; }))
+  if (std::any_of(info.begin(), info.end(), [](const PhaseInfo& p) { return p.compound; }))
     entries.push_back({"compounds", "pt 13 ps 1.6 lc rgb 'black'", false});
   const double em = page.font;  // the page's text size
   double widest = 0;
@@ -202,7 +202,7 @@ std::string gx_picture_script(const hullmap::BinaryModel& model, const hullmap::
   // points in their phase's colour.
   std::string tangents;
   std::string points;
-  for (const hullmap::Field& f : map.fields) {
+  for (const Field& f : map.fields) {
     if (!tangents.empty()) tangents += '\n';
     for (const auto& [x, g, p] : {std::tuple{f.left.x, f.g_left, f.left_phase},
                                    std::tuple{f.right.x, f.g_right, f.right_phase}}) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "database_text.hpp"
-#include "regular_mapper/temperature_range.hpp"
+#include "diagram_records/temperature_range.hpp"
 #include "general_mapper/hull_map.hpp"
 #include "picture_data.hpp"
 #include "picture_format.hpp"
@@ -39,7 +39,7 @@ std::vector<std::string> gx_title(const SystemNames& names, const std::string& t
 
 // The diagram's description for the labelled picture: the database's phase
 // names, compounds at their composition, the invariants named by kind.
-DiagramData database_data(const hullmap::BinaryModel& model, const hullmap::PhaseDiagram& diagram,
+DiagramData database_data(const BinaryModel& model, const PhaseDiagram& diagram,
                           const TemperatureRange& range);
 
 // The G-X picture at temperature t (as typed): every solution phase's
@@ -49,8 +49,8 @@ DiagramData database_data(const hullmap::BinaryModel& model, const hullmap::Phas
 // `figure` gives the phases' shown names, the title, the axis's label and
 // whether it is in weight percent (of atomic masses mass_a and mass_b);
 // the legend below the plot gets as many rows as it needs.
-std::string gx_picture_script(const hullmap::BinaryModel& model, const hullmap::PhasesAtTemperature& phases,
-                              const hullmap::TemperatureMap& map, const DiagramData& figure, double mass_a,
+std::string gx_picture_script(const BinaryModel& model, const PhasesAtTemperature& phases,
+                              const TemperatureMap& map, const DiagramData& figure, double mass_a,
                               double mass_b, tools::PictureFormat format, const tools::Page& page);
 
 }  // namespace alloy::diagram

@@ -10,7 +10,7 @@
 #include "calphad/binary_system.hpp"
 #include "database_picture.hpp"
 #include "database_text.hpp"
-#include "regular_mapper/temperature_range.hpp"
+#include "diagram_records/temperature_range.hpp"
 #include "diagram_text.hpp"
 #include "gnuplot.hpp"
 #include "general_mapper/calphad_model.hpp"
@@ -125,8 +125,8 @@ int run_database(const DatabaseRun& run, const char* program) {
   names.element_a = system.element_a;
   names.element_b = system.element_b;
   const double mass_a = system.mass_a, mass_b = system.mass_b;
-  const hullmap::CalphadModel model(std::move(system));
-  if (!hullmap::check_model(model, error, names.element_a, names.element_b)) {
+  const general_mapper::CalphadModel model(std::move(system));
+  if (!general_mapper::check_model(model, error, names.element_a, names.element_b)) {
     return fail(shown + ": " + error + " (--phases)");
   }
 
@@ -146,9 +146,9 @@ int run_database(const DatabaseRun& run, const char* program) {
   std::string table;  // a table made whole (a property diagram or a Scheil path is short)
   std::string summary;
   std::function<std::string(tools::PictureFormat)> script_of;
-  std::unique_ptr<hullmap::PhasesAtTemperature> at;
-  hullmap::TemperatureMap map;
-  hullmap::PhaseDiagram diagram;
+  std::unique_ptr<PhasesAtTemperature> at;
+  TemperatureMap map;
+  PhaseDiagram diagram;
   DiagramData data;
   const bool pictures = run.pictures != nullptr && pictures_asked(*run.pictures);
   solidification::PropertyDiagram step;
@@ -177,7 +177,7 @@ int run_database(const DatabaseRun& run, const char* program) {
       return scheil_picture_script(model, scheil, &step, names, run.tdb_path, format);
     };
   } else if (run.gx) {
-    map = hullmap::map_temperature(model, run.gx_at);
+    map = general_mapper::map_temperature(model, run.gx_at);
     if (!map.error.empty()) return fail(shown + ": " + map.error);
     at = model.at_temperature(run.gx_at);
     write_table = [&](const TableSink& sink) { return write_gx_table(model, *at, map, names, sink); };
@@ -186,7 +186,7 @@ int run_database(const DatabaseRun& run, const char* program) {
       if (run.pictures->overlay_given) {
         return fail("--overlay: measured points go on a phase diagram, not on a G-X picture", 2);
       }
-      for (const hullmap::PhaseInfo& p : model.phases()) data.phases.push_back({p.name, p.compound, p.compound_x});
+      for (const PhaseInfo& p : model.phases()) data.phases.push_back({p.name, p.compound, p.compound_x});
       data.title = gx_title(names, run.tdb_path, run.gx_at, run.pictures->celsius);
       data.x_label = composition_label(names, run.pictures->weight_percent);
       if (const std::string refusal = apply_figure_options(*run.pictures, data, mass_a, mass_b); !refusal.empty())
@@ -196,7 +196,7 @@ int run_database(const DatabaseRun& run, const char* program) {
       };
     }
   } else {
-    diagram = hullmap::map_phase_diagram(model, range, threads);
+    diagram = general_mapper::map_phase_diagram(model, range, threads);
     if (!diagram.error.empty()) return fail(shown + ": " + diagram.error);
     write_table = [&](const TableSink& sink) { return write_database_table(model, diagram, sink); };
     summary = format_database_summary(model, diagram, range, names, quote_file_name(out_path));

@@ -10,11 +10,11 @@ namespace alloy::diagram {
 namespace {
 
 
-const std::string& name_of(const hullmap::BinaryModel& model, std::size_t phase) {
+const std::string& name_of(const BinaryModel& model, std::size_t phase) {
   return model.phases()[phase].name;
 }
 
-void append_phases(std::string& out, const hullmap::BinaryModel& model, const std::vector<std::size_t>& phases,
+void append_phases(std::string& out, const BinaryModel& model, const std::vector<std::size_t>& phases,
                    const char* between) {
   for (std::size_t i = 0; i < phases.size(); ++i) {
     if (i > 0) out += between;
@@ -23,17 +23,17 @@ void append_phases(std::string& out, const hullmap::BinaryModel& model, const st
 }
 
 // "FCC_A1 | FCC_A1+LIQUID | LIQUID".
-std::string assemblage_names(const hullmap::BinaryModel& model, const std::vector<std::size_t>& regions) {
+std::string assemblage_names(const BinaryModel& model, const std::vector<std::size_t>& regions) {
   return assemblage_text(regions, [&](std::size_t phase) { return name_of(model, phase); });
 }
 
 }  // namespace
 
-std::string database_region_name(const hullmap::BinaryModel& model, const hullmap::Field& field) {
+std::string database_region_name(const BinaryModel& model, const Field& field) {
   return name_of(model, field.left_phase) + "+" + name_of(model, field.right_phase);
 }
 
-std::string format_database_table(const hullmap::BinaryModel& model, const hullmap::PhaseDiagram& diagram) {
+std::string format_database_table(const BinaryModel& model, const PhaseDiagram& diagram) {
   std::string whole;
   write_database_table(model, diagram, [&](std::string_view chunk) {
     whole += chunk;
@@ -42,11 +42,11 @@ std::string format_database_table(const hullmap::BinaryModel& model, const hullm
   return whole;
 }
 
-bool write_database_table(const hullmap::BinaryModel& model, const hullmap::PhaseDiagram& diagram,
+bool write_database_table(const BinaryModel& model, const PhaseDiagram& diagram,
                           const TableSink& sink) {
   std::string out = TABLE_HEADER;
   out.reserve(TABLE_CHUNK + 256);
-  for (const hullmap::TemperatureMap& row : diagram.rows) {
+  for (const TemperatureMap& row : diagram.rows) {
     if (!pass_on(out, sink)) return false;
     if (row.fields.empty()) {
       append_fixed(out, row.temperature, 2);
@@ -55,7 +55,7 @@ bool write_database_table(const hullmap::BinaryModel& model, const hullmap::Phas
       out += "\t\t\n";
       continue;
     }
-    for (const hullmap::Field& field : row.fields) {
+    for (const Field& field : row.fields) {
       append_fixed(out, row.temperature, 2);
       out += '\t';
       out += database_region_name(model, field);
@@ -69,7 +69,7 @@ bool write_database_table(const hullmap::BinaryModel& model, const hullmap::Phas
   return pass_on(out, sink, true);
 }
 
-std::string format_database_summary(const hullmap::BinaryModel& model, const hullmap::PhaseDiagram& diagram,
+std::string format_database_summary(const BinaryModel& model, const PhaseDiagram& diagram,
                                     const TemperatureRange& range, const SystemNames& names,
                                     const std::string& table_path) {
   std::string out = "Phase diagram of " + names.element_a + "-" + names.element_b + " from " +
@@ -85,45 +85,45 @@ std::string format_database_summary(const hullmap::BinaryModel& model, const hul
     append_event_section(out, title, diagram.events, wanted, line);
   };
   section(
-      "Critical points (a gap closes)", [](hullmap::EventKind k) { return k == hullmap::EventKind::critical; },
-      [&](std::string& s, const hullmap::Event& e) {
+      "Critical points (a gap closes)", [](EventKind k) { return k == EventKind::critical; },
+      [&](std::string& s, const Event& e) {
         s += name_of(model, e.phases[0]) + "+" + name_of(model, e.phases[0]);
         s += " closes at X(B) = ";
         append_compositions(s, e.compositions);
       });
-  section("Three-phase equilibria", hullmap::is_three_phase, [&](std::string& s, const hullmap::Event& e) {
-    s += hullmap::event_kind_name(e.kind);
+  section("Three-phase equilibria", is_three_phase, [&](std::string& s, const Event& e) {
+    s += event_kind_name(e.kind);
     s += ": ";
     append_phases(s, model, e.phases, "+");
     s += " at X(B) = ";
     append_compositions(s, e.compositions);
   });
   section(
-      "Congruent points", [](hullmap::EventKind k) { return k == hullmap::EventKind::congruent; },
-      [&](std::string& s, const hullmap::Event& e) {
+      "Congruent points", [](EventKind k) { return k == EventKind::congruent; },
+      [&](std::string& s, const Event& e) {
         s += name_of(model, e.phases[1]) + " and " + name_of(model, e.phases[0]);
         s += " of equal composition at X(B) = ";
         append_compositions(s, e.compositions);
       });
   section(
       "Other changes of the assemblage",
-      [](hullmap::EventKind k) {
-        return k == hullmap::EventKind::pure_A || k == hullmap::EventKind::pure_B || k == hullmap::EventKind::other;
+      [](EventKind k) {
+        return k == EventKind::pure_A || k == EventKind::pure_B || k == EventKind::other;
       },
-      [&](std::string& s, const hullmap::Event& e) {
-        if (e.kind == hullmap::EventKind::other) {
+      [&](std::string& s, const Event& e) {
+        if (e.kind == EventKind::other) {
           s += assemblage_names(model, e.below) + " below, " + assemblage_names(model, e.above) + " above";
           return;
         }
         s += "pure ";
-        s += e.kind == hullmap::EventKind::pure_A ? names.element_a : names.element_b;
+        s += e.kind == EventKind::pure_A ? names.element_a : names.element_b;
         s += ": " + name_of(model, e.phases[0]) + " below, " + name_of(model, e.phases[1]) + " above";
       });
   return out;
 }
 
-std::string format_gx_table(const hullmap::BinaryModel& model, const hullmap::PhasesAtTemperature& phases,
-                            const hullmap::TemperatureMap& map, const SystemNames& names) {
+std::string format_gx_table(const BinaryModel& model, const PhasesAtTemperature& phases,
+                            const TemperatureMap& map, const SystemNames& names) {
   std::string whole;
   write_gx_table(model, phases, map, names, [&](std::string_view chunk) {
     whole += chunk;
@@ -132,22 +132,22 @@ std::string format_gx_table(const hullmap::BinaryModel& model, const hullmap::Ph
   return whole;
 }
 
-bool write_gx_table(const hullmap::BinaryModel& model, const hullmap::PhasesAtTemperature& phases,
-                    const hullmap::TemperatureMap& map, const SystemNames& names, const TableSink& sink) {
+bool write_gx_table(const BinaryModel& model, const PhasesAtTemperature& phases,
+                    const TemperatureMap& map, const SystemNames& names, const TableSink& sink) {
   bool taken = true;
-  const std::vector<hullmap::PhaseInfo>& info = model.phases();
+  const std::vector<PhaseInfo>& info = model.phases();
   std::string out = "# G-X of " + names.element_a + "-" + names.element_b + " from " + names.source +
                     " at ";
   append_fixed(out, map.temperature, 2);
   out += " K: G in J/mol of atoms, X(B) = X(" + names.element_b + ")\n";
   out += "X(B)";
-  for (const hullmap::PhaseInfo& p : info) {
+  for (const PhaseInfo& p : info) {
     if (!p.compound) out += "\tG(" + p.name + ")";
   }
   out += "\tG(hull)\n";
   for_each_grid_composition([&](double x) {
     taken = taken && pass_on(out, sink);
-    const hullmap::Composition c = hullmap::composition_from_fractions(x, 1.0 - x);
+    const Composition c = composition_from_fractions(x, 1.0 - x);
     append_fixed(out, x, 6);
     for (std::size_t p = 0; p < info.size(); ++p) {
       if (info[p].compound) continue;
@@ -155,7 +155,7 @@ bool write_gx_table(const hullmap::BinaryModel& model, const hullmap::PhasesAtTe
       append_fixed(out, phases.at(p, c.x, c.y).g, 6);
     }
     out += '\t';
-    append_fixed(out, hullmap::hull_gibbs(model, phases, map, c), 6);
+    append_fixed(out, general_mapper::hull_gibbs(model, phases, map, c), 6);
     out += '\n';
   });
   out += "\n\nCompound\tX(B)\tG\n";
@@ -169,7 +169,7 @@ bool write_gx_table(const hullmap::BinaryModel& model, const hullmap::PhasesAtTe
     out += '\n';
   }
   out += "\n\nRegion\tX(B) left\tX(B) right\tG left\tG right\tMu(A)\tMu(B)\n";
-  for (const hullmap::Field& f : map.fields) {
+  for (const Field& f : map.fields) {
     out += database_region_name(model, f);
     for (double v : {f.left.x, f.right.x, f.g_left, f.g_right, f.mu_A, f.mu_B}) {
       out += '\t';
@@ -180,7 +180,7 @@ bool write_gx_table(const hullmap::BinaryModel& model, const hullmap::PhasesAtTe
   return taken && pass_on(out, sink, true);
 }
 
-std::string format_gx_summary(const hullmap::BinaryModel& model, const hullmap::TemperatureMap& map,
+std::string format_gx_summary(const BinaryModel& model, const TemperatureMap& map,
                               const SystemNames& names, const std::string& table_path) {
   std::string out = "G-X of " + names.element_a + "-" + names.element_b + " from " + names.source +
                     " at ";
@@ -191,7 +191,7 @@ std::string format_gx_summary(const hullmap::BinaryModel& model, const hullmap::
     return out;
   }
   out += "Common tangents:\n";
-  for (const hullmap::Field& f : map.fields) {
+  for (const Field& f : map.fields) {
     out += "  " + database_region_name(model, f) + " at X(B) = ";
     append_compositions(out, {f.left.x, f.right.x});
     out += '\n';

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "regular_mapper/temperature_range.hpp"
+#include "diagram_records/temperature_range.hpp"
 #include "diagram_text.hpp"
 #include "general_mapper/hull_map.hpp"
-#include "general_mapper/phases.hpp"
+#include "binary_model/binary_model.hpp"
 
 namespace alloy::diagram {
 
@@ -24,23 +24,23 @@ struct SystemNames {
 };
 
 // "FCC_A1+LIQUID" with the left phase first; "FCC_A1+FCC_A1" for a gap.
-std::string database_region_name(const hullmap::BinaryModel& model, const hullmap::Field& field);
+std::string database_region_name(const BinaryModel& model, const Field& field);
 
 // The table: TABLE_HEADER, then for each temperature one row per two-phase
 // field ("%.2f\t%s\t%.6f\t%.6f"), or a single row "T\tPHASE\t\t" when one
 // phase is stable across the whole range of compositions.  As write_table
 // does, write_database_table gives it to the sink chunk by chunk.
-bool write_database_table(const hullmap::BinaryModel& model, const hullmap::PhaseDiagram& diagram,
+bool write_database_table(const BinaryModel& model, const PhaseDiagram& diagram,
                           const TableSink& sink);
-std::string format_database_table(const hullmap::BinaryModel& model,
-                                  const hullmap::PhaseDiagram& diagram);
+std::string format_database_table(const BinaryModel& model,
+                                  const PhaseDiagram& diagram);
 
 // The summary: the system and the range, then the critical points, the
 // three-phase equilibria with their kind (eutectic, peritectic, ...), the
 // congruent points and the other changes of the assemblage, each with its
 // temperature (two decimals) and compositions (six decimals).
-std::string format_database_summary(const hullmap::BinaryModel& model,
-                                    const hullmap::PhaseDiagram& diagram,
+std::string format_database_summary(const BinaryModel& model,
+                                    const PhaseDiagram& diagram,
                                     const TemperatureRange& range, const SystemNames& names,
                                     const std::string& table_path);
 
@@ -55,15 +55,15 @@ std::string format_database_summary(const hullmap::BinaryModel& model,
 //     per two-phase field (the common tangents), left to right.
 // write_gx_table gives it to the sink chunk by chunk; format_gx_table returns
 // it whole.
-bool write_gx_table(const hullmap::BinaryModel& model, const hullmap::PhasesAtTemperature& phases,
-                    const hullmap::TemperatureMap& map, const SystemNames& names, const TableSink& sink);
-std::string format_gx_table(const hullmap::BinaryModel& model,
-                            const hullmap::PhasesAtTemperature& phases,
-                            const hullmap::TemperatureMap& map, const SystemNames& names);
+bool write_gx_table(const BinaryModel& model, const PhasesAtTemperature& phases,
+                    const TemperatureMap& map, const SystemNames& names, const TableSink& sink);
+std::string format_gx_table(const BinaryModel& model,
+                            const PhasesAtTemperature& phases,
+                            const TemperatureMap& map, const SystemNames& names);
 
 // The lines of the standard output of a G-X run: where the table is and the
 // fields at that temperature.
-std::string format_gx_summary(const hullmap::BinaryModel& model, const hullmap::TemperatureMap& map,
+std::string format_gx_summary(const BinaryModel& model, const TemperatureMap& map,
                               const SystemNames& names, const std::string& table_path);
 
 }  // namespace alloy::diagram

@@ -4,7 +4,7 @@
 #include <map>
 #include <tuple>
 
-#include "regular_mapper/figure_names.hpp"
+#include "diagram_records/figure_names.hpp"
 #include "diagram_text.hpp"
 
 namespace alloy::diagram {

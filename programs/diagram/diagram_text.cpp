@@ -7,7 +7,7 @@
 namespace alloy::diagram {
 namespace {
 
-void append_phases(std::string& out, const std::vector<Phase>& phases) {
+void append_phases(std::string& out, const std::vector<std::size_t>& phases) {
   for (std::size_t i = 0; i < phases.size(); ++i) {
     if (i > 0) out += '+';
     out += phase_name(phases[i]);
@@ -57,7 +57,7 @@ bool write_table(const PhaseDiagram& diagram, const TableSink& sink) {
       out += "\t\t\n";
       continue;
     }
-    for (const TieLine& field : row.fields) {
+    for (const Field& field : row.fields) {
       append_fixed(out, row.temperature, 2);
       out += '\t';
       out += phase_name(field.left_phase);
@@ -95,7 +95,7 @@ std::string format_summary(const PhaseDiagram& diagram, const TemperatureRange& 
     append_event_section(out, title, diagram.events, wanted, line);
   };
   section(
-      "Critical points (a gap closes)", [](EventKind k) { return k == EventKind::critical_point; },
+      "Critical points (a gap closes)", [](EventKind k) { return k == EventKind::critical; },
       [](std::string& s, const Event& e) {
         s += phase_name(e.phases[0]);
         s += '+';
@@ -104,7 +104,7 @@ std::string format_summary(const PhaseDiagram& diagram, const TemperatureRange& 
         append_compositions(s, e.compositions);
       });
   section(
-      "Three-phase equilibria", [](EventKind k) { return k == EventKind::three_phase; },
+      "Three-phase equilibria", [](EventKind k) { return is_three_phase(k); },
       [](std::string& s, const Event& e) {
         append_phases(s, e.phases);
         s += " at X(B) = ";
@@ -112,7 +112,7 @@ std::string format_summary(const PhaseDiagram& diagram, const TemperatureRange& 
       });
   section(
       "Other changes of the assemblage",
-      [](EventKind k) { return k != EventKind::critical_point && k != EventKind::three_phase; },
+      [](EventKind k) { return k != EventKind::critical && !is_three_phase(k); },
       [](std::string& s, const Event& e) {
         switch (e.kind) {
           case EventKind::pure_A:

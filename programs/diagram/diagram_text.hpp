@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "calc/format.hpp"
-#include "regular_mapper/phase_map.hpp"
+#include "diagram_records/phase_diagram.hpp"
+#include "diagram_records/temperature_range.hpp"
+#include "model/regular_solution.hpp"
 
 namespace alloy::diagram {
 
@@ -37,8 +39,8 @@ std::string assemblage_text(const std::vector<Region>& regions, Name name) {
 }
 
 // The same, for the regular-solution model's alpha and beta.
-inline std::string assemblage_text(const std::vector<Phase>& regions) {
-  return assemblage_text(regions, phase_name);
+inline std::string assemblage_text(const std::vector<std::size_t>& regions) {
+  return assemblage_text(regions, [](std::size_t p) { return phase_name(p); });
 }
 
 // "0.100000, 0.500000": compositions with six decimals, appended to out.

@@ -5,7 +5,7 @@
 #include <limits>
 #include <numeric>
 
-#include "regular_mapper/figure_names.hpp"
+#include "diagram_records/figure_names.hpp"
 
 namespace alloy::diagram {
 namespace {

@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
     if (!read_parameter_file(params_path, params, error)) {
       return fail(with_shown_path(params_path, error));
     }
-    const int out_of_range = first_parameter_out_of_range(params);
+    const int out_of_range = regular_mapper::first_parameter_out_of_range(params);
     if (out_of_range >= 0) {
       return fail(quote_file_name(params_path) + ": " +
                   parameter_range_message(out_of_range, *parameter_slots(params)[out_of_range]));
@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
 
   const unsigned threads =
       range.count >= 50000 ? std::clamp(std::thread::hardware_concurrency(), 1u, 8u) : 1u;
-  const PhaseDiagram diagram = map_phase_diagram(params, range, threads);
+  const PhaseDiagram diagram = regular_mapper::analytic_phase_diagram(params, range, threads);
 
   DiagramData data;
   const bool drawn = pictures_asked(pictures);

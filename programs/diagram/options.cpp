@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "diagram_text.hpp"
+#include "regular_mapper/parameter_range.hpp"
 
 namespace alloy::diagram {
 
@@ -36,7 +37,7 @@ std::string temperature_range_message(RangeFault fault, double from, double to, 
 std::string parameter_range_message(int index, double value) {
   return std::string(PARAMETER_NAMES[static_cast<std::size_t>(index)]) + ": " +
          shortest_text(value) + " is out of range (magnitudes up to " +
-         shortest_text(MAX_PARAMETER) + " are mapped)";
+         shortest_text(regular_mapper::MAX_PARAMETER) + " are mapped)";
 }
 
 bool same_file(const std::string& a, const std::string& b) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "regular_mapper/temperature_range.hpp"
+#include "diagram_records/temperature_range.hpp"
 
 namespace alloy::diagram {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "regular_mapper/figure_names.hpp"
+#include "diagram_records/figure_names.hpp"
 #include "diagram_text.hpp"
 #include "general_mapper/hull_map.hpp"
 #include "platform/file_names.hpp"
@@ -18,30 +18,25 @@ DiagramData regular_solution_data(const PhaseDiagram& diagram, const Temperature
   for (const TemperatureMap& row : diagram.rows) {
     DiagramData::Row r;
     r.temperature = row.temperature;
-    r.single_phase = static_cast<std::size_t>(phase_index(row.single_phase));
-    for (const TieLine& field : row.fields) {
-      r.fields.push_back({static_cast<std::size_t>(phase_index(field.left_phase)),
-                          static_cast<std::size_t>(phase_index(field.right_phase)), field.left.x,
-                          field.right.x});
+    r.single_phase = row.single_phase;
+    for (const Field& field : row.fields) {
+      r.fields.push_back({field.left_phase, field.right_phase, field.left.x, field.right.x});
     }
     data.rows.push_back(std::move(r));
   }
   for (const Event& e : diagram.events) {
     DiagramData::Event event;
     event.temperature = e.temperature;
-    for (Phase p : e.phases) event.phases.push_back(static_cast<std::size_t>(phase_index(p)));
+    event.phases = e.phases;
+    if (is_three_phase(e.kind)) {
+      event.kind = DiagramData::EventKind::three_phase;
+      event.compositions = e.compositions;
+      event.name = event_kind_name(e.kind);
+      data.events.push_back(std::move(event));
+      continue;
+    }
     switch (e.kind) {
-      case EventKind::three_phase:
-        event.kind = DiagramData::EventKind::three_phase;
-        event.compositions = e.compositions;
-        if (e.phases.size() == 3) {
-          // Both phases are solids.
-          event.name = hullmap::event_kind_name(hullmap::three_phase_kind(
-              e.above.size() > e.below.size(), false, false, false,
-              e.phases[1] == e.phases[0] || e.phases[1] == e.phases[2]));
-        }
-        break;
-      case EventKind::critical_point:
+      case EventKind::critical:
         event.kind = DiagramData::EventKind::critical;
         event.compositions = e.compositions;
         break;
@@ -55,7 +50,7 @@ DiagramData regular_solution_data(const PhaseDiagram& diagram, const Temperature
         event.kind = DiagramData::EventKind::congruent;
         event.compositions.assign(event.phases.size(), e.compositions.front());
         break;
-      case EventKind::other:
+      default:
         event.phases.clear();
         break;
     }

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "regular_mapper/phase_map.hpp"
+#include "diagram_records/phase_diagram.hpp"
+#include "diagram_records/temperature_range.hpp"
 
 namespace alloy::diagram {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <ostream>
 
-#include "regular_mapper/figure_names.hpp"
+#include "diagram_records/figure_names.hpp"
 #include "diagram_picture.hpp"
 #include "diagram_text.hpp"
 #include "gnuplot.hpp"

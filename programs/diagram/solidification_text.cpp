@@ -11,15 +11,15 @@
 namespace alloy::diagram {
 namespace {
 
-const std::string& phase_of(const hullmap::BinaryModel& model, std::size_t p) { return model.phases()[p].name; }
+const std::string& phase_of(const BinaryModel& model, std::size_t p) { return model.phases()[p].name; }
 
-std::string phase_set(const hullmap::BinaryModel& model, const std::vector<std::size_t>& phases) {
+std::string phase_set(const BinaryModel& model, const std::vector<std::size_t>& phases) {
   std::string out;
   for (std::size_t p : phases) out += (out.empty() ? "" : "+") + phase_of(model, p);
   return out.empty() ? "nothing" : out;
 }
 
-std::string phase_list(const hullmap::BinaryModel& model) {
+std::string phase_list(const BinaryModel& model) {
   std::string out;
   for (std::size_t p = 0; p < model.phases().size(); ++p) out += (p > 0 ? ", " : "") + phase_of(model, p);
   return out;
@@ -46,7 +46,7 @@ std::string alloy_text(const SystemNames& names, double x) {
   return "X(" + names.element_b + ") = " + shortest_text(x);
 }
 
-std::string format_step_table(const hullmap::BinaryModel& model, const solidification::PropertyDiagram& step) {
+std::string format_step_table(const BinaryModel& model, const solidification::PropertyDiagram& step) {
   const std::size_t n = model.phases().size();
   std::string out = "Temp.(K)";
   for (std::size_t p = 0; p < n; ++p) out += "\tf(" + phase_of(model, p) + ")";
@@ -61,21 +61,21 @@ std::string format_step_table(const hullmap::BinaryModel& model, const solidific
   return out;
 }
 
-std::string format_step_summary(const hullmap::BinaryModel& model, const solidification::PropertyDiagram& step,
+std::string format_step_summary(const BinaryModel& model, const solidification::PropertyDiagram& step,
                                 const TemperatureRange& range, const SystemNames& names,
                                 const std::string& table_path) {
   std::string out = "Property diagram of " + names.element_a + "-" + names.element_b + " from " + names.source +
                     " at " + alloy_text(names, step.x) + ", phases " + phase_list(model) + "\n";
   append_range_line(out, range, table_path);
-  append_event_section(out, "Changes of the phases present", step.changes, [](hullmap::EventKind) { return true; },
+  append_event_section(out, "Changes of the phases present", step.changes, [](EventKind) { return true; },
                        [&](std::string& s, const solidification::PhaseChange& c) {
-                         if (c.invariant) s += std::string(hullmap::event_kind_name(c.kind)) + ": ";
+                         if (c.invariant) s += std::string(event_kind_name(c.kind)) + ": ";
                          s += phase_set(model, c.below) + " below, " + phase_set(model, c.above) + " above";
                        });
   return out;
 }
 
-std::string format_scheil_table(const hullmap::BinaryModel& model, const solidification::ScheilPath& path) {
+std::string format_scheil_table(const BinaryModel& model, const solidification::ScheilPath& path) {
   std::string out = "Temp.(K)\tf(solid)\tX(B) liquid\tSolid\tX(B) solid\n";
   for (const solidification::ScheilRow& row : path.rows) {
     append_fixed(out, row.temperature, 2);
@@ -89,7 +89,7 @@ std::string format_scheil_table(const hullmap::BinaryModel& model, const solidif
   return out;
 }
 
-std::string format_scheil_summary(const hullmap::BinaryModel& model, const solidification::ScheilPath& path,
+std::string format_scheil_summary(const BinaryModel& model, const solidification::ScheilPath& path,
                                   double step, const SystemNames& names, const std::string& table_path) {
   std::string out = "Scheil-Gulliver solidification of " + names.element_a + "-" + names.element_b + " from " +
                     names.source + " at " + alloy_text(names, path.x) + ", phases " + phase_list(model) + "\n";
@@ -108,7 +108,7 @@ std::string format_scheil_summary(const hullmap::BinaryModel& model, const solid
   out += "End: ";
   append_fixed(out, path.end_temperature, 2);
   out += " K  ";
-  if (path.end_named) out += std::string(hullmap::event_kind_name(path.end_kind)) + ": ";
+  if (path.end_named) out += std::string(event_kind_name(path.end_kind)) + ": ";
   out += "the last ";
   append_fixed(out, path.end_fraction, 6);
   out += " of the alloy solidifies at once as " + phase_set(model, path.end_phases) +
@@ -117,7 +117,7 @@ std::string format_scheil_summary(const hullmap::BinaryModel& model, const solid
   return out + "\n";
 }
 
-std::string step_picture_script(const hullmap::BinaryModel& model, const solidification::PropertyDiagram& step,
+std::string step_picture_script(const BinaryModel& model, const solidification::PropertyDiagram& step,
                                 const SystemNames& names, const std::string& tdb_path,
                                 tools::PictureFormat format) {
   const std::size_t n = model.phases().size();
@@ -150,7 +150,7 @@ std::string step_picture_script(const hullmap::BinaryModel& model, const solidif
     append_fixed(s, c.temperature, 6);
     s += ", first 1.02 nohead dt 2 lc rgb '#808080' back\n";
     std::string text = temperature_text(c.temperature, false);
-    if (c.invariant) text += std::string(" ") + hullmap::event_kind_name(c.kind);
+    if (c.invariant) text += std::string(" ") + event_kind_name(c.kind);
     s += "set label " + std::to_string(tag++) + " " + tools::gnuplot_string(text) + " at first ";
     append_fixed(s, c.temperature, 6);
     s += ", first 1.06 center noenhanced\n";
@@ -164,7 +164,7 @@ std::string step_picture_script(const hullmap::BinaryModel& model, const solidif
   return s + plots + "\n";
 }
 
-std::string scheil_picture_script(const hullmap::BinaryModel& model, const solidification::ScheilPath& path,
+std::string scheil_picture_script(const BinaryModel& model, const solidification::ScheilPath& path,
                                   const solidification::PropertyDiagram* equilibrium,
                                   const SystemNames& names, const std::string& tdb_path,
                                   tools::PictureFormat format) {
@@ -190,7 +190,7 @@ std::string scheil_picture_script(const hullmap::BinaryModel& model, const solid
   std::string plots = "plot $scheil using 1:2 with lines lw 2.2 lc rgb '" + std::string(curve_colour(1)) +
                       "' title 'Scheil-Gulliver'";
   if (equilibrium != nullptr) {
-    const std::vector<hullmap::PhaseInfo>& info = model.phases();
+    const std::vector<PhaseInfo>& info = model.phases();
     s += "$equilibrium << EOD\n";
     for (const solidification::PropertyRow& row : solidification::rows_with_changes(*equilibrium)) {
       // From the end of the path (or the frame) to the liquidus.
@@ -209,7 +209,7 @@ std::string scheil_picture_script(const hullmap::BinaryModel& model, const solid
              "' title 'equilibrium (lever rule)'";
   }
   std::string end = path.ended ? temperature_text(path.end_temperature, false) : "";
-  if (path.ended && path.end_named) end += std::string(" ") + hullmap::event_kind_name(path.end_kind);
+  if (path.ended && path.end_named) end += std::string(" ") + event_kind_name(path.end_kind);
   if (path.ended) {
     s += "set arrow 1 from graph 0, first ";
     append_fixed(s, path.end_temperature, 6);

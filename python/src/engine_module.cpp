@@ -65,10 +65,10 @@ py::array_t<double> matrix_of(const std::vector<std::vector<double>>& rows, std:
   return a;
 }
 
-diagram::TemperatureRange range_of(double from, double to, double step) {
-  diagram::TemperatureRange range;
-  const diagram::RangeFault fault = diagram::make_temperature_range(from, to, step, range);
-  if (fault != diagram::RangeFault::none) {
+TemperatureRange range_of(double from, double to, double step) {
+  TemperatureRange range;
+  const RangeFault fault = make_temperature_range(from, to, step, range);
+  if (fault != RangeFault::none) {
     // The program's message, with the names of the arguments here.
     std::string message = diagram::temperature_range_message(fault, from, to, step);
     for (const auto& [option, name] : {std::pair{"--from", "T from"}, {"--to", "T to"}, {"--step", "T step"}}) {
@@ -290,7 +290,7 @@ ModelParameters parameters_of(const std::vector<double>& values) {
   ModelParameters p;
   const auto slots = parameter_slots(p);
   for (std::size_t i = 0; i < slots.size(); ++i) *slots[i] = values[i];
-  const int beyond = diagram::first_parameter_out_of_range(p);
+  const int beyond = regular_mapper::first_parameter_out_of_range(p);
   if (beyond >= 0) refuse(diagram::parameter_range_message(beyond, values[static_cast<std::size_t>(beyond)]));
   return p;
 }
@@ -322,25 +322,25 @@ std::string regular_title(const std::vector<double>& values, const std::string& 
 py::dict regular_diagram(const std::vector<double>& values, double from, double to, double step,
                          const std::string& source, unsigned threads) {
   const ModelParameters p = parameters_of(values);
-  const diagram::TemperatureRange range = range_of(from, to, step);
-  diagram::PhaseDiagram d;
+  const TemperatureRange range = range_of(from, to, step);
+  PhaseDiagram d;
   {
     py::gil_scoped_release release;
-    d = diagram::map_phase_diagram(p, range, threads_for(range.count, threads));
+    d = regular_mapper::analytic_phase_diagram(p, range, threads_for(range.count, threads));
   }
   diagram::DiagramData data = diagram::regular_solution_data(d, range);
   data.title = {regular_title(values, source), diagram::range_title(range)};
   py::dict out;
   py::list events;
-  for (const diagram::Event& e : d.events) {
+  for (const Event& e : d.events) {
     std::vector<std::string> names;
-    for (Phase ph : e.phases) names.emplace_back(phase_name(ph));
-    const char* kind = e.kind == diagram::EventKind::critical_point ? "critical"
-                       : e.kind == diagram::EventKind::three_phase  ? "three-phase"
-                       : e.kind == diagram::EventKind::pure_A       ? "pure A"
-                       : e.kind == diagram::EventKind::pure_B       ? "pure B"
-                       : e.kind == diagram::EventKind::congruent    ? "congruent"
-                                                                    : "other";
+    for (std::size_t ph : e.phases) names.emplace_back(phase_name(ph));
+    const char* kind = e.kind == EventKind::critical  ? "critical"
+                       : is_three_phase(e.kind)       ? "three-phase"
+                       : e.kind == EventKind::pure_A  ? "pure A"
+                       : e.kind == EventKind::pure_B  ? "pure B"
+                       : e.kind == EventKind::congruent ? "congruent"
+                                                        : "other";
     events.append(py::make_tuple(kind, e.temperature, names, e.compositions));
   }
   out["events"] = events;
@@ -352,18 +352,18 @@ py::dict regular_diagram(const std::vector<double>& values, double from, double 
 
 py::dict regular_gx(const std::vector<double>& values, double t) {
   const ModelParameters p = parameters_of(values);
-  if (!(t > 0.0) || !(t <= diagram::MAX_TEMPERATURE)) {
+  if (!(t > 0.0) || !(t <= MAX_TEMPERATURE)) {
     refuse("T = " + diagram::shortest_text(t) + " K: give a temperature above 0 K");
   }
   // The stable tangents of the hull, from the mapper, each with the
   // energies at its ends and the chemical potentials (its values at X = 0
   // and 1).
-  const diagram::TemperatureMap map = diagram::map_temperature(p, t);
+  const TemperatureMap map = regular_mapper::analytic_temperature_map(p, t);
   py::list tangents;
-  for (const diagram::TieLine& f : map.fields) {
-    const double gl = gibbs_energy(p, f.left_phase, f.left.x, t);
-    const double gr = gibbs_energy(p, f.right_phase, f.right.x, t);
-    tangents.append(py::make_tuple(diagram::region_name(f), std::string(phase_name(f.left_phase)),
+  for (const Field& f : map.fields) {
+    const double gl = gibbs_energy(p, phase_of(f.left_phase), f.left.x, t);
+    const double gr = gibbs_energy(p, phase_of(f.right_phase), f.right.x, t);
+    tangents.append(py::make_tuple(regular_mapper::region_name(f), std::string(phase_name(f.left_phase)),
                                    std::string(phase_name(f.right_phase)), f.left.x, f.right.x, gl, gr,
                                    gl - f.left.x * f.slope, gl + (1.0 - f.left.x) * f.slope));
   }
@@ -375,8 +375,8 @@ py::dict regular_gx(const std::vector<double>& values, double t) {
     const double gb = gibbs_energy(p, Phase::beta, c, t);
     g.push_back({ga, gb});
     double h = std::min(ga, gb);
-    for (const diagram::TieLine& f : map.fields) {
-      if (c >= f.left.x && c <= f.right.x) h = gibbs_energy(p, f.left_phase, f.left.x, t) + f.slope * (c - f.left.x);
+    for (const Field& f : map.fields) {
+      if (c >= f.left.x && c <= f.right.x) h = gibbs_energy(p, phase_of(f.left_phase), f.left.x, t) + f.slope * (c - f.left.x);
     }
     hull.push_back(h);
   });
@@ -463,8 +463,8 @@ class System {
     names_.element_a = system.element_a;
     names_.element_b = system.element_b;
     names_.source = db->shown;
-    model_ = std::make_unique<hullmap::CalphadModel>(std::move(system));
-    if (!hullmap::check_model(*model_, error, names_.element_a, names_.element_b)) {
+    model_ = std::make_unique<general_mapper::CalphadModel>(std::move(system));
+    if (!general_mapper::check_model(*model_, error, names_.element_a, names_.element_b)) {
       refuse(db->shown + ": " + error + " (phases=[...])");
     }
   }
@@ -498,18 +498,18 @@ class System {
 
   // The highest temperature every phase is defined at.
   double highest_temperature() const {
-    double t = diagram::MAX_TEMPERATURE;
+    double t = MAX_TEMPERATURE;
     for (const calphad::BinaryPhase& p : model_->system().phases) t = std::min(t, p.temperature_range().second);
     return t;
   }
 
   py::dict diagram(double from, double to, double step, unsigned threads) const {
-    const diagram::TemperatureRange range = range_of(from, to, step);
+    const TemperatureRange range = range_of(from, to, step);
     covering(range.from, range.at(range.count - 1), "T");
-    hullmap::PhaseDiagram d;
+    PhaseDiagram d;
     {
       py::gil_scoped_release release;
-      d = hullmap::map_phase_diagram(*model_, range, threads_for(range.count, threads));
+      d = general_mapper::map_phase_diagram(*model_, range, threads_for(range.count, threads));
     }
     if (!d.error.empty()) refuse(db_->shown + ": " + d.error);
     diagram::DiagramData data = diagram::database_data(*model_, d, range);
@@ -518,10 +518,10 @@ class System {
     const auto& info = model_->phases();
     py::dict out;
     py::list events;
-    for (const hullmap::Event& e : d.events) {
+    for (const Event& e : d.events) {
       std::vector<std::string> names;
       for (std::size_t p : e.phases) names.push_back(info[p].name);
-      events.append(py::make_tuple(hullmap::event_kind_name(e.kind), e.temperature, names, e.compositions));
+      events.append(py::make_tuple(event_kind_name(e.kind), e.temperature, names, e.compositions));
     }
     out["events"] = events;
     out["phases"] = phase_names();
@@ -533,28 +533,28 @@ class System {
   py::dict gx(double t) const {
     temperature(t);
     covering(t, t, "T");
-    const hullmap::TemperatureMap map = hullmap::map_temperature(*model_, t);
+    const TemperatureMap map = general_mapper::map_temperature(*model_, t);
     if (!map.error.empty()) refuse(db_->shown + ": " + map.error);
-    const std::unique_ptr<hullmap::PhasesAtTemperature> at = model_->at_temperature(t);
+    const std::unique_ptr<PhasesAtTemperature> at = model_->at_temperature(t);
     const auto& info = model_->phases();
     std::vector<double> x, hull;
     std::vector<std::vector<double>> g;
     for_each_grid_composition([&](double c) {
-      const hullmap::Composition comp = hullmap::composition_from_fractions(c, 1.0 - c);
+      const Composition comp = composition_from_fractions(c, 1.0 - c);
       x.push_back(c);
       std::vector<double> row;
       for (std::size_t p = 0; p < info.size(); ++p) {
         row.push_back(info[p].compound ? std::nan("") : at->at(p, comp.x, comp.y).g);
       }
       g.push_back(std::move(row));
-      hull.push_back(hullmap::hull_gibbs(*model_, *at, map, comp));
+      hull.push_back(general_mapper::hull_gibbs(*model_, *at, map, comp));
     });
     py::list compounds;
     for (std::size_t p = 0; p < info.size(); ++p) {
       if (info[p].compound) compounds.append(py::make_tuple(info[p].name, info[p].compound_x, at->compound_gibbs(p)));
     }
     py::list tangents;
-    for (const hullmap::Field& f : map.fields) {
+    for (const Field& f : map.fields) {
       tangents.append(py::make_tuple(diagram::database_region_name(*model_, f), info[f.left_phase].name,
                                      info[f.right_phase].name, f.left.x, f.right.x, f.g_left, f.g_right,
                                      f.mu_A, f.mu_B));
@@ -568,8 +568,8 @@ class System {
     out["phases"] = phase_names();
     out["table"] = diagram::format_gx_table(*model_, *at, map, names_);
     // The hull at the pure elements, the line the programs draw G against.
-    out["ends"] = py::make_tuple(hullmap::hull_gibbs(*model_, *at, map, hullmap::composition_from_log_odds(-40.0)),
-                                 hullmap::hull_gibbs(*model_, *at, map, hullmap::composition_from_log_odds(40.0)));
+    out["ends"] = py::make_tuple(general_mapper::hull_gibbs(*model_, *at, map, composition_from_log_odds(-40.0)),
+                                 general_mapper::hull_gibbs(*model_, *at, map, composition_from_log_odds(40.0)));
     out["single_phase"] = info[map.single_phase].name;
     return out;
   }
@@ -582,7 +582,7 @@ class System {
     if (!e.error.empty()) refuse(db_->shown + ": " + e.error);
     const auto& info = model_->phases();
     py::list phases;
-    for (const solidification::PhaseAmount& p : e.phases) phases.append(py::make_tuple(info[p.phase].name, p.x, p.amount));
+    for (const PhaseAmount& p : e.phases) phases.append(py::make_tuple(info[p.phase].name, p.x, p.amount));
     py::dict out;
     out["temperature"] = t;
     out["x"] = x;
@@ -596,7 +596,7 @@ class System {
 
   py::dict step(double x, double from, double to, double step, unsigned threads) const {
     composition(x);
-    const diagram::TemperatureRange range = range_of(from, to, step);
+    const TemperatureRange range = range_of(from, to, step);
     covering(range.from, range.at(range.count - 1), "T");
     solidification::PropertyDiagram s;
     {
@@ -637,7 +637,7 @@ class System {
     out["end_temperature"] = path.end_temperature;
     out["end_liquid_x"] = path.end_liquid_x;
     out["end_fraction"] = path.end_fraction;
-    out["end_kind"] = path.end_named ? std::string(hullmap::event_kind_name(path.end_kind)) : std::string();
+    out["end_kind"] = path.end_named ? std::string(event_kind_name(path.end_kind)) : std::string();
     std::vector<std::string> formed;
     for (std::size_t p : path.end_phases) formed.push_back(info[p].name);
     out["end_phases"] = formed;
@@ -647,9 +647,9 @@ class System {
 
  private:
   void temperature(double t) const {
-    if (!(t > 0.0) || !(t <= diagram::MAX_TEMPERATURE)) {
+    if (!(t > 0.0) || !(t <= MAX_TEMPERATURE)) {
       refuse("T = " + diagram::shortest_text(t) + " K: give a temperature above 0 K and at most " +
-             diagram::shortest_text(diagram::MAX_TEMPERATURE) + " K");
+             diagram::shortest_text(MAX_TEMPERATURE) + " K");
     }
   }
   static void composition(double x) {
@@ -681,7 +681,7 @@ class System {
       for (std::size_t p : c.below) below.push_back(info[p].name);
       for (std::size_t p : c.above) above.push_back(info[p].name);
       changes.append(py::make_tuple(c.temperature, below, above,
-                                    c.invariant ? std::string(hullmap::event_kind_name(c.kind)) : std::string()));
+                                    c.invariant ? std::string(event_kind_name(c.kind)) : std::string()));
     }
     py::dict out;
     out["temperature"] = array_of(t);
@@ -702,7 +702,7 @@ class System {
 
   std::shared_ptr<DatabaseText> db_;
   std::vector<std::string> warnings_;
-  std::unique_ptr<hullmap::CalphadModel> model_;
+  std::unique_ptr<general_mapper::CalphadModel> model_;
   diagram::SystemNames names_;
 };
 

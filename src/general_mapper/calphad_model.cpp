@@ -4,7 +4,7 @@
 #include <memory>
 #include <tuple>
 
-namespace alloy::hullmap {
+namespace alloy::general_mapper {
 namespace {
 
 class CalphadPhases final : public PhasesAtTemperature {
@@ -59,4 +59,4 @@ bool CalphadModel::covers(double from, double to, std::string& error) const {
   return true;
 }
 
-}  // namespace alloy::hullmap
+}  // namespace alloy::general_mapper

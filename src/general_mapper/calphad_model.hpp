@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "calphad/binary_system.hpp"
-#include "general_mapper/phases.hpp"
+#include "binary_model/binary_model.hpp"
 
-namespace alloy::hullmap {
+namespace alloy::general_mapper {
 
 class CalphadModel final : public BinaryModel {
  public:
@@ -36,4 +36,4 @@ class CalphadModel final : public BinaryModel {
 // databases call it LIQUID (or a name starting so).
 bool liquid_name(const std::string& name);
 
-}  // namespace alloy::hullmap
+}  // namespace alloy::general_mapper

@@ -6,7 +6,7 @@
 
 #include "general_mapper/tangent_newton.hpp"
 
-namespace alloy::hullmap::detail {
+namespace alloy::general_mapper::detail {
 
 SlopeState at_slope(const PhasesAtTemperature& set, const std::vector<Member>& members, double mu) {
   SlopeState s;
@@ -229,4 +229,4 @@ std::pair<double, double> far_slopes(const std::vector<Solution>& solutions,
   return {far_lo, far_hi};
 }
 
-}  // namespace alloy::hullmap::detail
+}  // namespace alloy::general_mapper::detail

@@ -9,7 +9,7 @@
 #include "general_mapper/members.hpp"
 #include "general_mapper/sampling.hpp"
 
-namespace alloy::hullmap::detail {
+namespace alloy::general_mapper::detail {
 
 // The members' points of contact at one slope, and the lowest of them.
 struct SlopeState {
@@ -81,4 +81,4 @@ class Mapper {
 std::pair<double, double> far_slopes(const std::vector<Solution>& solutions,
                                      const std::vector<Member>& compounds);
 
-}  // namespace alloy::hullmap::detail
+}  // namespace alloy::general_mapper::detail

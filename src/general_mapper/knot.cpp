@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace alloy::hullmap::detail {
+namespace alloy::general_mapper::detail {
 
 // The shortest text that reads back as the same double, for messages.
 std::string shortest(double value) {
@@ -27,4 +27,4 @@ double delta(const Knot& a, const Knot& b, double mu) {
   return (b.p.g - a.p.g) - mu * difference(a.c, b.c);
 }
 
-}  // namespace alloy::hullmap::detail
+}  // namespace alloy::general_mapper::detail

@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <string>
 
-#include "general_mapper/phases.hpp"
+#include "binary_model/binary_model.hpp"
+#include "diagram_records/composition.hpp"
 
-namespace alloy::hullmap::detail {
+namespace alloy::general_mapper::detail {
 
 // The far knots of each phase, standing for the pure elements, are at these
 // log-odds (X about 1e-300): far inside the range of a double, with
@@ -40,4 +41,4 @@ double difference(const Composition& a, const Composition& b);
 // I_b - I_a: how far b's tangent of slope mu lies above a's at X = 0.
 double delta(const Knot& a, const Knot& b, double mu);
 
-}  // namespace alloy::hullmap::detail
+}  // namespace alloy::general_mapper::detail

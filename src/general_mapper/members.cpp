@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace alloy::hullmap::detail {
+namespace alloy::general_mapper::detail {
 
 Knot piece_contact(const PhasesAtTemperature& set, std::size_t phase, const Piece& piece, double mu,
                    double guess, double tolerance) {
@@ -86,4 +86,4 @@ bool inside_piece(const Piece& piece, const Knot& n) {
          n.c.u <= piece.knots.back().c.u;
 }
 
-}  // namespace alloy::hullmap::detail
+}  // namespace alloy::general_mapper::detail

@@ -8,7 +8,7 @@
 
 #include "general_mapper/knot.hpp"
 
-namespace alloy::hullmap::detail {
+namespace alloy::general_mapper::detail {
 
 // A convex piece of a solution phase: between two concave stretches, or
 // between a pure element (its far knot) and a concave stretch.  Its knots are
@@ -63,4 +63,4 @@ bool has_gap_at(const Member& m, double mu);
 // Whether a point of contact lies on the piece (by its log-odds).
 bool inside_piece(const Piece& piece, const Knot& n);
 
-}  // namespace alloy::hullmap::detail
+}  // namespace alloy::general_mapper::detail

@@ -5,7 +5,7 @@
 
 #include "general_mapper/envelope.hpp"
 
-namespace alloy::hullmap::detail {
+namespace alloy::general_mapper::detail {
 
 void own_hull(const PhasesAtTemperature& set, Member& m, double far_lo, double far_hi, double rt) {
   m.hull.clear();
@@ -37,4 +37,4 @@ void own_hull(const PhasesAtTemperature& set, Member& m, double far_lo, double f
   }
 }
 
-}  // namespace alloy::hullmap::detail
+}  // namespace alloy::general_mapper::detail

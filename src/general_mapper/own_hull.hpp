@@ -4,7 +4,7 @@
 
 #include "general_mapper/members.hpp"
 
-namespace alloy::hullmap::detail {
+namespace alloy::general_mapper::detail {
 
 // A phase's own convex hull: the envelope of its convex pieces alone.  Points
 // of contact of two pieces never meet (their ranges of X are apart), so every
@@ -13,4 +13,4 @@ namespace alloy::hullmap::detail {
 // both pieces span.
 void own_hull(const PhasesAtTemperature& set, Member& m, double far_lo, double far_hi, double rt);
 
-}  // namespace alloy::hullmap::detail
+}  // namespace alloy::general_mapper::detail

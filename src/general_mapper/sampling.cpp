@@ -5,7 +5,7 @@
 
 #include "general_mapper/searches.hpp"
 
-namespace alloy::hullmap::detail {
+namespace alloy::general_mapper::detail {
 namespace {
 
 // A concave stretch of a phase is looked for in every grid cell where the
@@ -231,4 +231,4 @@ void find_concave(const PhasesAtTemperature& set, const Grid& grid, Solution& s)
   for (std::size_t i = 0; i + 1 < ends.size(); i += 2) s.concave.emplace_back(ends[i], ends[i + 1]);
 }
 
-}  // namespace alloy::hullmap::detail
+}  // namespace alloy::general_mapper::detail

@@ -8,7 +8,7 @@
 
 #include "general_mapper/knot.hpp"
 
-namespace alloy::hullmap::detail {
+namespace alloy::general_mapper::detail {
 
 // The sampling grid of every solution phase: X = i/64 for i = 1 .. 63, and
 // X = 2^-36 and 1 - 2^-36 next to the ends (all exact in binary, and so is
@@ -62,4 +62,4 @@ struct Solution {
 // kink) is a stretch of its own.
 void find_concave(const PhasesAtTemperature& set, const Grid& grid, Solution& s);
 
-}  // namespace alloy::hullmap::detail
+}  // namespace alloy::general_mapper::detail

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace alloy::hullmap::detail {
+namespace alloy::general_mapper::detail {
 
 // Root of a function given by values only, bracketed by lo < hi with f(lo)
 // and f(hi) of opposite signs (Illinois false position, then halving).
@@ -117,4 +117,4 @@ inline double parabola_minimum(double xa, double fa, double xb, double fb, doubl
   return lowest;
 }
 
-}  // namespace alloy::hullmap::detail
+}  // namespace alloy::general_mapper::detail

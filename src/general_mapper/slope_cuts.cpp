@@ -5,7 +5,7 @@
 
 #include "general_mapper/searches.hpp"
 
-namespace alloy::hullmap::detail {
+namespace alloy::general_mapper::detail {
 
 void pair_cuts(const PhasesAtTemperature& set, const Grid& grid, const Solution& sa, const Solution& sb,
                std::vector<double>& cuts) {
@@ -100,4 +100,4 @@ void pair_cuts(const PhasesAtTemperature& set, const Grid& grid, const Solution&
   }
 }
 
-}  // namespace alloy::hullmap::detail
+}  // namespace alloy::general_mapper::detail

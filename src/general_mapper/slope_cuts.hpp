@@ -6,7 +6,7 @@
 
 #include "general_mapper/sampling.hpp"
 
-namespace alloy::hullmap::detail {
+namespace alloy::general_mapper::detail {
 
 // Roots of dG_a/dX - dG_b/dX, where points of contact of the two phases can
 // meet, as slopes.  The difference is smooth (the ideal terms cancel): a
@@ -16,4 +16,4 @@ namespace alloy::hullmap::detail {
 void pair_cuts(const PhasesAtTemperature& set, const Grid& grid, const Solution& sa, const Solution& sb,
                std::vector<double>& cuts);
 
-}  // namespace alloy::hullmap::detail
+}  // namespace alloy::general_mapper::detail

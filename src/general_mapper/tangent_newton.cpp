@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace alloy::hullmap::detail {
+namespace alloy::general_mapper::detail {
 
 bool refine_pair(const PhasesAtTemperature& set, std::size_t pa, std::size_t pb, Knot& ka,
                  Knot& kb, int& steps) {
@@ -67,4 +67,4 @@ bool refine_to_compound(const PhasesAtTemperature& set, std::size_t phase, Knot&
   return false;
 }
 
-}  // namespace alloy::hullmap::detail
+}  // namespace alloy::general_mapper::detail

@@ -7,7 +7,7 @@
 
 #include "general_mapper/knot.hpp"
 
-namespace alloy::hullmap::detail {
+namespace alloy::general_mapper::detail {
 
 // Newton's method on the two tangent conditions between two solution
 // members: equal chemical potentials of A (G - X G') and of B (G + (1-X) G').
@@ -24,4 +24,4 @@ bool refine_pair(const PhasesAtTemperature& set, std::size_t pa, std::size_t pb,
 bool refine_to_compound(const PhasesAtTemperature& set, std::size_t phase, Knot& s, const Knot& c,
                         int& steps);
 
-}  // namespace alloy::hullmap::detail
+}  // namespace alloy::general_mapper::detail

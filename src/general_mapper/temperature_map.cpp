@@ -12,7 +12,7 @@
 #include "general_mapper/own_hull.hpp"
 #include "general_mapper/slope_cuts.hpp"
 
-namespace alloy::hullmap {
+namespace alloy::general_mapper {
 
 using namespace detail;
 
@@ -297,13 +297,6 @@ TemperatureMap map_at(const BinaryModel& model, const PhasesAtTemperature& set, 
 
 }  // namespace
 
-std::vector<std::size_t> assemblage(const TemperatureMap& map) {
-  if (map.fields.empty()) return {map.single_phase};
-  std::vector<std::size_t> regions{map.fields.front().left_phase};
-  for (const Field& f : map.fields) regions.push_back(f.right_phase);
-  return regions;
-}
-
 bool check_model(const BinaryModel& model, std::string& error, const std::string& name_a,
                  const std::string& name_b) {
   const std::vector<PhaseInfo>& info = model.phases();
@@ -377,4 +370,4 @@ double hull_gibbs(const BinaryModel& model, const PhasesAtTemperature& phases,
   return phases.at(phase, c.x, c.y).g;
 }
 
-}  // namespace alloy::hullmap
+}  // namespace alloy::general_mapper

@@ -5,14 +5,11 @@
 #include <iterator>
 #include <utility>
 
-#include "regular_mapper/event_bisection.hpp"
+#include "diagram_records/event_search.hpp"
 #include "regular_mapper/slope_search.hpp"
 
-namespace alloy::diagram {
+namespace alloy::regular_mapper {
 namespace {
-
-// Width of the temperature bracket of an event located by bisection, K.
-constexpr double EVENT_BRACKET = 1e-7;
 
 // Bisection on a two-valued function of temperature, to neighbouring doubles.
 template <class Predicate>
@@ -31,7 +28,7 @@ double bisect(double lo, double hi, Predicate predicate) {
   return lo + 0.5 * (hi - lo);
 }
 
-Event make_event(EventKind kind, double t, const TemperatureMap& lo, const TemperatureMap& hi) {
+Event make_event(EventKind kind, double t, const AnalyticMap& lo, const AnalyticMap& hi) {
   Event e;
   e.kind = kind;
   e.temperature = t;
@@ -43,7 +40,7 @@ Event make_event(EventKind kind, double t, const TemperatureMap& lo, const Tempe
 // The events of a gap: it closes (L = 2RT in the bracket, with the gap on
 // the hull), or the other phase's tangent of the gap's slope meets the gap's
 // line (three phases).
-void gap_events(const ModelParameters& params, const TemperatureMap& lo, const TemperatureMap& hi,
+void gap_events(const ModelParameters& params, const AnalyticMap& lo, const AnalyticMap& hi,
                 int i, std::vector<Event>& found) {
   const HullFacts& a = lo.facts;
   const HullFacts& b = hi.facts;
@@ -52,8 +49,8 @@ void gap_events(const ModelParameters& params, const TemperatureMap& lo, const T
     if (a.gap[i] ? a.gap_stable[i] : b.gap_stable[i]) {
       const double t = bisect(lo.temperature, hi.temperature,
                               [&](double at) { return phase_state(params, phase, at).has_gap; });
-      Event e = make_event(EventKind::critical_point, t, lo, hi);
-      e.phases = {phase};
+      Event e = make_event(EventKind::critical, t, lo, hi);
+      e.phases = {phase_index(phase)};
       e.compositions = {0.5};
       found.push_back(std::move(e));
     }
@@ -67,9 +64,13 @@ void gap_events(const ModelParameters& params, const TemperatureMap& lo, const T
         {-p.s[i].gap_u, phase}, {p.s[i].gap_u, phase}, {sp.u[1 - i], phase_of(1 - i)}};
     std::sort(std::begin(points), std::end(points),
               [](const auto& x, const auto& y) { return x.first < y.first; });
-    Event e = make_event(EventKind::three_phase, t, lo, hi);
+    // Both phases are solids; the middle one exists on the side with more
+    // regions.
+    Event e = make_event(EventKind::other, t, lo, hi);
+    const bool outer_same = points[0].second == points[1].second || points[2].second == points[1].second;
+    e.kind = three_phase_kind(e.above.size() > e.below.size(), false, false, false, outer_same);
     for (const auto& [u, ph] : points) {
-      e.phases.push_back(ph);
+      e.phases.push_back(phase_index(ph));
       e.compositions.push_back(composition_from_log_odds(u).x);
     }
     found.push_back(std::move(e));
@@ -78,7 +79,7 @@ void gap_events(const ModelParameters& params, const TemperatureMap& lo, const T
 
 // Says what changed between two temperatures lo < hi a bisection bracket
 // apart, whose assemblages differ.
-void classify(const ModelParameters& params, const TemperatureMap& lo, const TemperatureMap& hi,
+void classify(const ModelParameters& params, const AnalyticMap& lo, const AnalyticMap& hi,
               std::vector<Event>& events) {
   const HullFacts& a = lo.facts;
   const HullFacts& b = hi.facts;
@@ -86,12 +87,12 @@ void classify(const ModelParameters& params, const TemperatureMap& lo, const Tem
   for (int i = 0; i < 2; ++i) gap_events(params, lo, hi, i, found);
   // The phase stable next to pure A (pure B) is the first (last) region; it
   // changes where G_beta - G_alpha of that component changes sign.
-  const std::vector<Phase> regions_lo = assemblage(lo);
-  const std::vector<Phase> regions_hi = assemblage(hi);
+  const std::vector<std::size_t> regions_lo = assemblage(lo);
+  const std::vector<std::size_t> regions_hi = assemblage(hi);
   struct PureEnd {
     EventKind kind;
-    Phase below;
-    Phase above;
+    std::size_t below;
+    std::size_t above;
     double PhasePair::*difference;
     int sign;
   };
@@ -112,12 +113,12 @@ void classify(const ModelParameters& params, const TemperatureMap& lo, const Tem
     // Two alpha+beta fields close together at X*, where G_beta - G_alpha has
     // a double root.
     const double t = bisect(lo.temperature, hi.temperature, [&](double at) {
-      return map_temperature(params, at).facts.crossings == a.crossings;
+      return map_with_facts(params, at).facts.crossings == a.crossings;
     });
     const PhasePair p = phase_pair(params, t);
     const double dl = p.s[1].l - p.s[0].l;
     Event e = make_event(EventKind::congruent, t, lo, hi);
-    e.phases = {Phase::alpha, Phase::beta};
+    e.phases = {phase_index(Phase::alpha), phase_index(Phase::beta)};
     e.compositions = {0.5 * (dl + (p.dB - p.dA)) / dl};
     found.push_back(std::move(e));
   }
@@ -134,15 +135,15 @@ void classify(const ModelParameters& params, const TemperatureMap& lo, const Tem
 
 // Bisection to the last temperature with the lower one's assemblage, then
 // again from there while the assemblage still differs from the upper one's.
-void locate_events(const ModelParameters& params, const TemperatureMap& lower,
-                   const TemperatureMap& upper, std::vector<Event>& events) {
+void locate_events(const ModelParameters& params, const AnalyticMap& lower, const AnalyticMap& upper,
+                   std::vector<Event>& events) {
   if (assemblage(lower) == assemblage(upper)) return;
-  auto map_at = [&](double t, TemperatureMap& m) {
-    m = map_temperature(params, t);
+  auto map_at = [&](double t, AnalyticMap& m) {
+    m = map_with_facts(params, t);
     return true;
   };
-  auto found = [&](const TemperatureMap& lo, const TemperatureMap& hi) { classify(params, lo, hi, events); };
-  bisect_events(lower, upper, EVENT_BRACKET, map_at, found);
+  auto found = [&](const AnalyticMap& lo, const AnalyticMap& hi) { classify(params, lo, hi, events); };
+  bisect_events(lower, upper, map_at, found);
 }
 
-}  // namespace alloy::diagram
+}  // namespace alloy::regular_mapper

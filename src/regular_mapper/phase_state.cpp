@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace alloy::diagram {
+namespace alloy::regular_mapper {
 namespace {
 
 // The three terms of a chemical potential: mu = reference + excess + RT*log.
@@ -58,6 +58,10 @@ double slope(const PhaseState& s, const Composition& c) {
   return s.gb - s.ga + s.l * (c.y - c.x) + s.rt * c.u;
 }
 
+double gibbs(const PhaseState& s, const Composition& c) {
+  return c.y * s.ga + c.x * s.gb + s.l * c.y * c.x + s.rt * (c.x * c.ln_x + c.y * c.ln_y);
+}
+
 double potential(const PhaseState& s, const Composition& c, Component k) {
   const PotentialTerms t = potential_terms(s, c, k);
   return t.reference + t.excess + s.rt * t.log;
@@ -87,4 +91,4 @@ PhasePair phase_pair(const ModelParameters& params, double temperature) {
   return p;
 }
 
-}  // namespace alloy::diagram
+}  // namespace alloy::regular_mapper

@@ -11,10 +11,11 @@
 // +u with u = L*tanh(u/2)/RT, and its tie-line has the slope GB - GA.
 #pragma once
 
-#include "regular_mapper/composition.hpp"
+#include "diagram_records/composition.hpp"
 #include "model/model.hpp"
+#include "model/regular_solution.hpp"
 
-namespace alloy::diagram {
+namespace alloy::regular_mapper {
 
 struct PhaseState {
   Phase phase = Phase::alpha;
@@ -41,6 +42,9 @@ enum class Component { A, B };
 // The chemical potential of the component at composition c.
 double potential(const PhaseState& s, const Composition& c, Component k);
 
+// G at composition c.
+double gibbs(const PhaseState& s, const Composition& c);
+
 // mu(q at cq) - mu(p at cp) of the component, for two phases at one
 // temperature.  Like terms are taken apart first (the reference energies,
 // the excess terms, the logarithms), so that two nearly equal potentials
@@ -56,9 +60,6 @@ struct SlopeOffset {
 };
 SlopeOffset slope_offset(const PhaseState& s, double u);
 
-inline int phase_index(Phase phase) { return phase == Phase::alpha ? 0 : 1; }
-inline Phase phase_of(int index) { return index == 0 ? Phase::alpha : Phase::beta; }
-
 // Both phases at one temperature.
 struct PhasePair {
   PhaseState s[2];  // alpha, beta
@@ -68,4 +69,4 @@ struct PhasePair {
 
 PhasePair phase_pair(const ModelParameters& params, double temperature);
 
-}  // namespace alloy::diagram
+}  // namespace alloy::regular_mapper

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-namespace alloy::diagram {
+namespace alloy::regular_mapper {
 namespace {
 
 // Log-odds beyond which X (or 1 - X) is below about 1e-304: the far ends of
@@ -190,4 +190,4 @@ bool gap_is_stable(const PhasePair& p, int i) {
   return i == 0 ? sp.delta >= 0.0 : sp.delta < 0.0;
 }
 
-}  // namespace alloy::diagram
+}  // namespace alloy::regular_mapper

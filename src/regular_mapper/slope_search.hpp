@@ -14,7 +14,7 @@
 #include "regular_mapper/phase_state.hpp"
 #include "regular_mapper/tie_line.hpp"
 
-namespace alloy::diagram {
+namespace alloy::regular_mapper {
 
 // A guess of NaN lets the search start where it likes.
 inline constexpr double NOT_A_GUESS = std::numeric_limits<double>::quiet_NaN();
@@ -72,4 +72,4 @@ void narrow(const PhasePair& p, Bracket& b, double tolerance);
 // Whether phase i's gap is on the hull at this temperature.
 bool gap_is_stable(const PhasePair& p, int i);
 
-}  // namespace alloy::diagram
+}  // namespace alloy::regular_mapper

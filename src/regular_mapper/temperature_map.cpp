@@ -6,15 +6,15 @@
 
 #include "regular_mapper/slope_search.hpp"
 
-namespace alloy::diagram {
+namespace alloy::regular_mapper {
 namespace {
 
-Phase pure_phase(int sign) { return sign < 0 ? Phase::beta : Phase::alpha; }
+std::size_t pure_phase(int sign) { return sign < 0 ? 1 : 0; }
 
 // The alpha+beta tie-line in a bracket: the slope to about 1e-7, then Newton
 // on both tangent conditions from there.  Should that not converge on the
 // same branches, the slope is taken to full precision instead.
-TieLine crossing_tie_line(const PhasePair& p, Bracket& b) {
+Field crossing_tie_line(const PhasePair& p, Bracket& b) {
   const Phase left = b.lo_sign < 0 ? Phase::beta : Phase::alpha;
   const int li = phase_index(left);
   const int ri = 1 - li;
@@ -37,7 +37,7 @@ TieLine crossing_tie_line(const PhasePair& p, Bracket& b) {
 // inside the piece: such a tie-line is a root of Delta there, and Delta has
 // only one.
 bool direct_tie_line(const PhasePair& p, double start, double lo_mu, double hi_mu, Phase left,
-                     TieLine& line) {
+                     Field& line) {
   if (!(start > lo_mu && start < hi_mu)) return false;
   const int li = phase_index(left);
   const int ri = 1 - li;
@@ -92,16 +92,13 @@ int slope_cuts(const PhasePair& p, double cuts[3], int gap_cut[2]) {
 
 }  // namespace
 
-std::vector<Phase> assemblage(const TemperatureMap& map) {
-  if (map.fields.empty()) return {map.single_phase};
-  std::vector<Phase> regions{map.fields.front().left_phase};
-  for (const TieLine& f : map.fields) regions.push_back(f.right_phase);
-  return regions;
+TemperatureMap analytic_temperature_map(const ModelParameters& params, double temperature) {
+  return map_with_facts(params, temperature);
 }
 
-TemperatureMap map_temperature(const ModelParameters& params, double temperature) {
+AnalyticMap map_with_facts(const ModelParameters& params, double temperature) {
   const PhasePair p = phase_pair(params, temperature);
-  TemperatureMap out;
+  AnalyticMap out;
   out.temperature = temperature;
   HullFacts& facts = out.facts;
   facts.sign_A = sign_of(p.dA);
@@ -161,7 +158,7 @@ TemperatureMap map_temperature(const ModelParameters& params, double temperature
     for (int i = 0; i < start_count; ++i) {
       if (starts[i] > lo_mu && starts[i] < hi_mu) start_slope = starts[i];
     }
-    TieLine line;
+    Field line;
     if (direct_tie_line(p, start_slope, lo_mu, hi_mu, left, line)) {
       out.fields.push_back(line);
       return;
@@ -196,4 +193,4 @@ TemperatureMap map_temperature(const ModelParameters& params, double temperature
   return out;
 }
 
-}  // namespace alloy::diagram
+}  // namespace alloy::regular_mapper

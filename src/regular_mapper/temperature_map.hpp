@@ -27,10 +27,11 @@
 
 #include <vector>
 
+#include "diagram_records/temperature_map.hpp"
 #include "regular_mapper/tie_line.hpp"
 #include "model/model.hpp"
 
-namespace alloy::diagram {
+namespace alloy::regular_mapper {
 
 // What the mapper decided at one temperature, kept for telling apart the
 // events between two temperatures.
@@ -42,21 +43,20 @@ struct HullFacts {
   int crossings = 0;                    // alpha+beta fields
 };
 
-struct TemperatureMap {
-  double temperature = 0.0;
-  std::vector<TieLine> fields;        // left to right in composition
-  Phase single_phase = Phase::alpha;  // the stable phase when fields is empty
+// The records' map of one temperature (phases numbered as phase_index gives
+// them; no spinodals, no error: the model is finite wherever it is mapped),
+// with the facts the mapper decided it from.
+struct AnalyticMap : TemperatureMap {
   HullFacts facts;
 };
 
-// The phases of the single-phase regions from X = 0 to X = 1: the fields lie
-// between consecutive entries.  Two temperatures with equal lists have the
-// same assemblage.
-std::vector<Phase> assemblage(const TemperatureMap& map);
-
 // Maps one temperature (T > 0).  Ties between the phases go to alpha.
-TemperatureMap map_temperature(const ModelParameters& params, double temperature);
+AnalyticMap map_with_facts(const ModelParameters& params, double temperature);
+
+// The same as a plain record: the analytic counterpart of the general
+// mapper's map_temperature, for the regular solution alone.
+TemperatureMap analytic_temperature_map(const ModelParameters& params, double temperature);
 
 inline int sign_of(double v) { return v < 0.0 ? -1 : (v > 0.0 ? 1 : 0); }
 
-}  // namespace alloy::diagram
+}  // namespace alloy::regular_mapper

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-namespace alloy::diagram {
+namespace alloy::regular_mapper {
 
-std::string region_name(const TieLine& field) {
+std::string region_name(const Field& field) {
   std::string name(phase_name(field.left_phase));
   name += '+';
   name += phase_name(field.right_phase);
@@ -45,25 +45,41 @@ bool refine_tie_line(const PhaseState& p, const PhaseState& q, double& up, doubl
   return false;
 }
 
-TieLine make_tie_line(const PhasePair& p, Phase left, double ul, double ur, int steps) {
+namespace {
+
+// G and the chemical potentials at the field's ends.
+void end_energies(const PhaseState& ls, const PhaseState& rs, Field& line) {
+  line.g_left = gibbs(ls, line.left);
+  line.g_right = gibbs(rs, line.right);
+  line.mu_A = potential(ls, line.left, Component::A);
+  line.mu_B = potential(rs, line.right, Component::B);
+}
+
+}  // namespace
+
+Field make_tie_line(const PhasePair& p, Phase left, double ul, double ur, int steps) {
   const int li = phase_index(left);
-  TieLine line;
-  line.left_phase = left;
-  line.right_phase = phase_of(1 - li);
+  Field line;
+  line.left_phase = phase_index(left);
+  line.right_phase = static_cast<std::size_t>(1 - li);
   line.left = composition_from_log_odds(ul);
   line.right = composition_from_log_odds(ur);
   line.slope = slope(p.s[li], line.left);
   line.newton_steps = steps;
+  line.refined = steps > 0;
+  end_energies(p.s[li], p.s[1 - li], line);
   return line;
 }
 
-TieLine gap_tie_line(const PhaseState& s) {
-  TieLine line;
-  line.left_phase = s.phase;
-  line.right_phase = s.phase;
+Field gap_tie_line(const PhaseState& s) {
+  Field line;
+  line.left_phase = phase_index(s.phase);
+  line.right_phase = line.left_phase;
   line.left = composition_from_log_odds(-s.gap_u);
   line.right = composition_from_log_odds(s.gap_u);
   line.slope = s.gb - s.ga;
+  line.refined = true;
+  end_energies(s, s, line);
   return line;
 }
 
@@ -74,4 +90,4 @@ bool on_hull_branch(const PhaseState& s, double before, double after) {
   return std::fabs(after) >= s.gap_u * (1.0 - 1e-9);
 }
 
-}  // namespace alloy::diagram
+}  // namespace alloy::regular_mapper

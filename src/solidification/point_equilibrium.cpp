@@ -6,15 +6,15 @@
 
 namespace alloy::solidification {
 
-PureElement stable_pure_element(const hullmap::BinaryModel& model,
-                                const hullmap::PhasesAtTemperature& phases, int end) {
+PureElement stable_pure_element(const BinaryModel& model,
+                                const PhasesAtTemperature& phases, int end) {
   // A solution phase's end member: its energy at X = 1e-300 from the pure
   // element is the end member's to the last bit (the mixing terms are far
   // below its rounding), and the phases need not be asked at X = 0.
   const double tiny = 1e-300;
   PureElement best;
   bool found = false;
-  const std::vector<hullmap::PhaseInfo>& info = model.phases();
+  const std::vector<PhaseInfo>& info = model.phases();
   for (std::size_t p = 0; p < info.size(); ++p) {
     double g = 0.0;
     if (info[p].compound) {
@@ -31,34 +31,19 @@ PureElement stable_pure_element(const hullmap::BinaryModel& model,
   return best;
 }
 
-std::vector<PhaseAmount> lever_rule(const hullmap::TemperatureMap& map, double x) {
-  std::size_t k = 0;
-  for (; k < map.fields.size(); ++k) {
-    const hullmap::Field& f = map.fields[k];
-    if (x < f.left.x) break;
-    if (x <= f.right.x) {
-      const double width = f.right.x - f.left.x;
-      return {{f.left_phase, f.left.x, (f.right.x - x) / width},
-              {f.right_phase, f.right.x, (x - f.left.x) / width}};
-    }
-  }
-  // The region left of field k, or right of the last field.
-  return {{hullmap::assemblage(map)[k], x, 1.0}};
-}
-
-PointEquilibrium point_equilibrium(const hullmap::BinaryModel& model, double t, double x) {
+PointEquilibrium point_equilibrium(const BinaryModel& model, double t, double x) {
   PointEquilibrium out;
   out.temperature = t;
   out.x = x;
-  const hullmap::TemperatureMap map = hullmap::map_temperature(model, t);
+  const TemperatureMap map = general_mapper::map_temperature(model, t);
   if (!map.error.empty()) {
     out.error = map.error;
     return out;
   }
   out.phases = lever_rule(map, x);
-  const std::unique_ptr<hullmap::PhasesAtTemperature> at = model.at_temperature(t);
+  const std::unique_ptr<PhasesAtTemperature> at = model.at_temperature(t);
   if (out.phases.size() == 2) {
-    for (const hullmap::Field& f : map.fields) {
+    for (const Field& f : map.fields) {
       if (f.left.x == out.phases[0].x && f.right.x == out.phases[1].x) {
         out.mu_a = f.mu_A;
         out.mu_b = f.mu_B;
@@ -68,7 +53,7 @@ PointEquilibrium point_equilibrium(const hullmap::BinaryModel& model, double t, 
     out.mu_a = std::numeric_limits<double>::quiet_NaN();
     out.mu_b = out.mu_a;
   } else {
-    const hullmap::GibbsPoint g = at->at(out.phases[0].phase, x, 1.0 - x);
+    const GibbsPoint g = at->at(out.phases[0].phase, x, 1.0 - x);
     out.mu_a = g.g - x * g.dg;
     out.mu_b = g.g + (1.0 - x) * g.dg;
   }

@@ -15,21 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "diagram_records/lever_rule.hpp"
 #include "general_mapper/hull_map.hpp"
-#include "general_mapper/phases.hpp"
+#include "binary_model/binary_model.hpp"
 
 namespace alloy::solidification {
-
-struct PhaseAmount {
-  std::size_t phase = 0;
-  double x = 0.0;       // X(B) of the phase
-  double amount = 1.0;  // moles of atoms of the phase per mole of the alloy
-};
 
 struct PointEquilibrium {
   double temperature = 0.0;
   double x = 0.0;                   // the overall composition
-  std::vector<PhaseAmount> phases;  // one, or two from left to right
+  std::vector<PhaseAmount> phases;  // one, or two from left to right (lever_rule)
   double mu_a = 0.0;                // J/mol, relative to the model's reference
   double mu_b = 0.0;
   double activity_a = 0.0;          // relative to the stable pure elements at T
@@ -46,18 +41,12 @@ struct PureElement {
   std::size_t phase = 0;
   double gibbs = 0.0;
 };
-PureElement stable_pure_element(const hullmap::BinaryModel& model,
-                                const hullmap::PhasesAtTemperature& phases, int end);
-
-// The phases at x of an already mapped temperature, by the lever rule: one
-// phase in a single-phase region, two (left, right) in a two-phase field.  A
-// composition on a tie-line's end counts as inside the field (the other
-// phase then has amount 0).
-std::vector<PhaseAmount> lever_rule(const hullmap::TemperatureMap& map, double x);
+PureElement stable_pure_element(const BinaryModel& model,
+                                const PhasesAtTemperature& phases, int end);
 
 // The whole equilibrium at (t, x), 0 < x < 1, t > 0.  At the composition of a
 // stable compound the chemical potentials are not fixed by the alloy alone;
 // they are then NaN, as are the activities.
-PointEquilibrium point_equilibrium(const hullmap::BinaryModel& model, double t, double x);
+PointEquilibrium point_equilibrium(const BinaryModel& model, double t, double x);
 
 }  // namespace alloy::solidification

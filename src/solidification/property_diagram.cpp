@@ -43,18 +43,18 @@ std::vector<PropertyRow> rows_with_changes(const PropertyDiagram& step) {
   return out;
 }
 
-PropertyDiagram property_diagram(const hullmap::BinaryModel& model, double x,
-                                 const diagram::TemperatureRange& range, unsigned threads) {
+PropertyDiagram property_diagram(const BinaryModel& model, double x,
+                                 const TemperatureRange& range, unsigned threads) {
   PropertyDiagram out;
   out.x = x;
-  const hullmap::PhaseDiagram diagram = hullmap::map_phase_diagram(model, range, threads);
+  const PhaseDiagram diagram = general_mapper::map_phase_diagram(model, range, threads);
   if (!diagram.error.empty()) {
     out.error = diagram.error;
     return out;
   }
   const std::size_t n = model.phases().size();
   std::vector<std::vector<std::size_t>> sets;
-  for (const hullmap::TemperatureMap& map : diagram.rows) {
+  for (const TemperatureMap& map : diagram.rows) {
     PropertyRow row;
     row.temperature = map.temperature;
     row.amount.assign(n, 0.0);
@@ -79,7 +79,7 @@ PropertyDiagram property_diagram(const hullmap::BinaryModel& model, double x,
     std::vector<double> amount_above = out.rows[i + 1].amount;
     while (hi - lo > CHANGE_WIDTH) {
       const double mid = 0.5 * (lo + hi);
-      const hullmap::TemperatureMap map = hullmap::map_temperature(model, mid);
+      const TemperatureMap map = general_mapper::map_temperature(model, mid);
       if (!map.error.empty()) {
         out.error = map.error;
         return out;
@@ -101,8 +101,8 @@ PropertyDiagram property_diagram(const hullmap::BinaryModel& model, double x,
     change.above = above;
     change.amount_below = std::move(amount_below);
     change.amount_above = std::move(amount_above);
-    for (const hullmap::Event& e : diagram.events) {
-      if (!hullmap::is_three_phase(e.kind)) continue;
+    for (const Event& e : diagram.events) {
+      if (!is_three_phase(e.kind)) continue;
       if (std::fabs(e.temperature - change.temperature) > 10 * CHANGE_WIDTH) continue;
       if (x < e.compositions.front() || x > e.compositions.back()) continue;
       change.invariant = true;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "regular_mapper/temperature_range.hpp"
+#include "diagram_records/temperature_range.hpp"
 #include "general_mapper/hull_map.hpp"
-#include "general_mapper/phases.hpp"
+#include "binary_model/binary_model.hpp"
 
 namespace alloy::solidification {
 
@@ -38,7 +38,7 @@ struct PhaseChange {
   // The three-phase equilibrium of the diagram at this temperature whose
   // tie-line holds x, when there is one: there the amounts jump.
   bool invariant = false;
-  hullmap::EventKind kind = hullmap::EventKind::other;
+  EventKind kind = EventKind::other;
   // The amounts just below and just above (within 1e-5 K), by phase.
   std::vector<double> amount_below;
   std::vector<double> amount_above;
@@ -55,7 +55,7 @@ struct PropertyDiagram {
 // order of temperature: the curves of the amounts with their jumps upright.
 std::vector<PropertyRow> rows_with_changes(const PropertyDiagram& step);
 
-PropertyDiagram property_diagram(const hullmap::BinaryModel& model, double x,
-                                 const diagram::TemperatureRange& range, unsigned threads = 1);
+PropertyDiagram property_diagram(const BinaryModel& model, double x,
+                                 const TemperatureRange& range, unsigned threads = 1);
 
 }  // namespace alloy::solidification

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "regular_mapper/temperature_range.hpp"
+#include "diagram_records/temperature_range.hpp"
 #include "solidification/point_equilibrium.hpp"
 #include "solidification/property_diagram.hpp"
 
@@ -29,9 +29,9 @@ struct LiquidState {
   std::vector<std::size_t> phases;  // present, with an amount above 0
 };
 
-bool liquid_state(const hullmap::BinaryModel& model, double t, double x, LiquidState& out,
+bool liquid_state(const BinaryModel& model, double t, double x, LiquidState& out,
                   std::string& error) {
-  const hullmap::TemperatureMap map = hullmap::map_temperature(model, t);
+  const TemperatureMap map = general_mapper::map_temperature(model, t);
   if (!map.error.empty()) {
     error = map.error + " (T = " + number(t) + " K)";
     return false;
@@ -55,11 +55,11 @@ bool liquid_state(const hullmap::BinaryModel& model, double t, double x, LiquidS
 
 }  // namespace
 
-ScheilPath scheil_path(const hullmap::BinaryModel& model, double x, double t_start, double step,
+ScheilPath scheil_path(const BinaryModel& model, double x, double t_start, double step,
                        double t_end) {
   ScheilPath out;
   out.x = x;
-  const std::vector<hullmap::PhaseInfo>& info = model.phases();
+  const std::vector<PhaseInfo>& info = model.phases();
   std::size_t liquid_phase = info.size();
   for (std::size_t p = 0; p < info.size() && liquid_phase == info.size(); ++p) {
     if (info[p].liquid) liquid_phase = p;
@@ -82,9 +82,9 @@ ScheilPath scheil_path(const hullmap::BinaryModel& model, double x, double t_sta
     return out;
   }
   const double count = std::floor((t_start - t_end) / step);
-  if (count > static_cast<double>(diagram::MAX_TEMPERATURES)) {
+  if (count > static_cast<double>(MAX_TEMPERATURES)) {
     out.error = "the step " + number(step) + " K gives more than " +
-                std::to_string(diagram::MAX_TEMPERATURES) + " temperatures";
+                std::to_string(MAX_TEMPERATURES) + " temperatures";
     return out;
   }
   // The temperatures by index, as the mapper's ranges count them, and t_end
@@ -167,11 +167,11 @@ ScheilPath scheil_path(const hullmap::BinaryModel& model, double x, double t_sta
     out.end_fraction = liquid;
     out.end_phases = formed;
     // The diagram's own event there names it.
-    diagram::TemperatureRange bracket;
-    if (diagram::make_temperature_range(low, high, high - low, bracket) == diagram::RangeFault::none) {
-      const hullmap::PhaseDiagram d = hullmap::map_phase_diagram(model, bracket);
-      for (const hullmap::Event& e : d.events) {
-        if (!hullmap::is_three_phase(e.kind)) continue;
+    TemperatureRange bracket;
+    if (make_temperature_range(low, high, high - low, bracket) == RangeFault::none) {
+      const PhaseDiagram d = general_mapper::map_phase_diagram(model, bracket);
+      for (const Event& e : d.events) {
+        if (!is_three_phase(e.kind)) continue;
         if (xl < e.compositions.front() || xl > e.compositions.back()) continue;
         out.end_named = true;
         out.end_kind = e.kind;

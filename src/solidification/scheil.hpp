@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "general_mapper/hull_map.hpp"
-#include "general_mapper/phases.hpp"
+#include "binary_model/binary_model.hpp"
 
 namespace alloy::solidification {
 
@@ -44,7 +44,7 @@ struct ScheilPath {
   double end_temperature = 0.0;
   double end_liquid_x = 0.0;
   double end_fraction = 0.0;  // of the alloy, solidified at the end at once
-  hullmap::EventKind end_kind = hullmap::EventKind::other;
+  EventKind end_kind = EventKind::other;
   bool end_named = false;
   std::vector<std::size_t> end_phases;
   std::string error;  // a refusal, or the mapper's
@@ -52,7 +52,7 @@ struct ScheilPath {
 
 // The path of the alloy x from t_start, where it must be all liquid, down by
 // `step` K to t_end at the lowest.
-ScheilPath scheil_path(const hullmap::BinaryModel& model, double x, double t_start, double step,
+ScheilPath scheil_path(const BinaryModel& model, double x, double t_start, double step,
                        double t_end);
 
 }  // namespace alloy::solidification

@@ -7,14 +7,16 @@
 #include <random>
 #include <string>
 
-#include "general_mapper/hull_checks.hpp"
+#include "support/hull_oracle.hpp"
 #include "general_mapper/hull_map.hpp"
 #include "general_mapper/test_models.hpp"
 
 namespace {
 
-using namespace alloy::hullmap;
-using namespace alloy::hullmap::testing;
+using namespace alloy;
+using namespace alloy::general_mapper;
+using namespace alloy::general_mapper::testing;
+using namespace alloy::testing;
 
 // Two to four solutions with interactions up to third order, and up to three
 // compounds placed within a few kJ/mol of the solutions' lowest energy at
@@ -188,9 +190,9 @@ TEST(NarrowFields, AsymmetricGapRightUpToItsCriticalPoint) {
     const TemperatureMap above = map_temperature(model, tc * (1.0 + rel));
     EXPECT_TRUE(above.fields.empty()) << rel;
   }
-  alloy::diagram::TemperatureRange range;
-  ASSERT_EQ(alloy::diagram::make_temperature_range(tc - 5.5, tc + 4.5, 1.0, range),
-            alloy::diagram::RangeFault::none);
+  alloy::TemperatureRange range;
+  ASSERT_EQ(alloy::make_temperature_range(tc - 5.5, tc + 4.5, 1.0, range),
+            alloy::RangeFault::none);
   const PhaseDiagram d = map_phase_diagram(model, range);
   ASSERT_EQ(d.events.size(), 1u);
   EXPECT_EQ(d.events[0].kind, EventKind::critical);

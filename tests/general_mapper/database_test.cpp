@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "general_mapper/calphad_model.hpp"
-#include "general_mapper/hull_checks.hpp"
+#include "support/hull_oracle.hpp"
 #include "general_mapper/hull_map.hpp"
 
 namespace {
 
 using namespace alloy;
-using namespace alloy::hullmap;
-using namespace alloy::hullmap::testing;
+using namespace alloy::general_mapper;
+using namespace alloy::testing;
 
 CalphadModel load(const std::string& file, const std::string& a, const std::string& b,
                   const std::vector<std::string>& phases = {}) {
@@ -56,8 +56,8 @@ const Event* find_event(const PhaseDiagram& d, EventKind kind) {
 PhaseDiagram diagram(const CalphadModel& model, double from, double to, double step) {
   std::string error;
   EXPECT_TRUE(model.covers(from, to, error)) << error;
-  diagram::TemperatureRange range;
-  EXPECT_EQ(diagram::make_temperature_range(from, to, step, range), diagram::RangeFault::none);
+  TemperatureRange range;
+  EXPECT_EQ(make_temperature_range(from, to, step, range), RangeFault::none);
   PhaseDiagram d = map_phase_diagram(model, range, 2);
   EXPECT_EQ(d.error, "");
   return d;
@@ -233,8 +233,8 @@ namespace {
 // Threads share the temperatures out; the diagram is the same to the bit.
 TEST(Database, ThreadsDoNotChangeOneBit) {
   const CalphadModel model = load("al_zn.tdb", "AL", "ZN");
-  diagram::TemperatureRange range;
-  ASSERT_EQ(diagram::make_temperature_range(500, 700, 0.5, range), diagram::RangeFault::none);
+  TemperatureRange range;
+  ASSERT_EQ(make_temperature_range(500, 700, 0.5, range), RangeFault::none);
   const PhaseDiagram one = map_phase_diagram(model, range, 1);
   const PhaseDiagram two = map_phase_diagram(model, range, 2);
   ASSERT_EQ(one.rows.size(), two.rows.size());
@@ -286,8 +286,8 @@ TEST(Database, NonFiniteEnergyIsAnErrorNamingThePhase) {
   const TemperatureMap map = map_temperature(broken, 500);
   EXPECT_EQ(map.error, "FCC_A1: no finite Gibbs energy at X(B) = 0.40625");
   EXPECT_TRUE(map.fields.empty());
-  diagram::TemperatureRange range;
-  ASSERT_EQ(diagram::make_temperature_range(400, 500, 50, range), diagram::RangeFault::none);
+  TemperatureRange range;
+  ASSERT_EQ(make_temperature_range(400, 500, 50, range), RangeFault::none);
   const PhaseDiagram d = map_phase_diagram(broken, range);
   EXPECT_EQ(d.error, "FCC_A1: no finite Gibbs energy at X(B) = 0.40625 (T = 400 K)");
 }

@@ -10,12 +10,12 @@
 namespace {
 
 using namespace alloy;
-using namespace alloy::hullmap;
-using namespace alloy::hullmap::testing;
+using namespace alloy::general_mapper;
+using namespace alloy::general_mapper::testing;
 
 PhaseDiagram map(const BinaryModel& model, double from, double to, double step) {
-  diagram::TemperatureRange range;
-  EXPECT_EQ(diagram::make_temperature_range(from, to, step, range), diagram::RangeFault::none);
+  TemperatureRange range;
+  EXPECT_EQ(make_temperature_range(from, to, step, range), RangeFault::none);
   PhaseDiagram d = map_phase_diagram(model, range, 2);
   EXPECT_EQ(d.error, "");
   return d;

@@ -10,12 +10,12 @@
 #include "general_mapper/hull_map.hpp"
 #include "general_mapper/test_models.hpp"
 #include "model/model.hpp"
+#include "model/regular_solution.hpp"
 #include "regular_mapper/phase_map.hpp"
 
 namespace {
 
 using namespace alloy;
-namespace hm = alloy::hullmap;
 
 ModelParameters parameters(const std::array<double, PARAMETER_COUNT>& values) {
   ModelParameters p;
@@ -24,23 +24,22 @@ ModelParameters parameters(const std::array<double, PARAMETER_COUNT>& values) {
   return p;
 }
 
-std::size_t index_of(Phase p) { return p == Phase::alpha ? 0 : 1; }
-
-// Both mappers at one temperature: the same fields, phases and compositions.
+// Both mappers at one temperature, the general one on the regular solution as
+// a binary model: the same fields, phases and compositions.
 void expect_same_map(const ModelParameters& p, double t, double tolerance = 1e-10) {
   SCOPED_TRACE("T = " + std::to_string(t));
-  const diagram::TemperatureMap exact = diagram::map_temperature(p, t);
-  const hm::testing::PolynomialModel model = hm::testing::regular_solution_model(p);
-  const hm::TemperatureMap general = hm::map_temperature(model, t);
+  const TemperatureMap exact = regular_mapper::analytic_temperature_map(p, t);
+  const RegularSolutionModel model(p);
+  const TemperatureMap general = general_mapper::map_temperature(model, t);
   ASSERT_EQ(general.fields.size(), exact.fields.size());
   if (exact.fields.empty()) {
-    EXPECT_EQ(general.single_phase, index_of(exact.single_phase));
+    EXPECT_EQ(general.single_phase, exact.single_phase);
   }
   for (std::size_t k = 0; k < exact.fields.size(); ++k) {
     const auto& e = exact.fields[k];
     const auto& g = general.fields[k];
-    EXPECT_EQ(g.left_phase, index_of(e.left_phase)) << k;
-    EXPECT_EQ(g.right_phase, index_of(e.right_phase)) << k;
+    EXPECT_EQ(g.left_phase, e.left_phase) << k;
+    EXPECT_EQ(g.right_phase, e.right_phase) << k;
     EXPECT_NEAR(g.left.x, e.left.x, tolerance) << k;
     EXPECT_NEAR(g.right.x, e.right.x, tolerance) << k;
   }
@@ -77,38 +76,13 @@ TEST(RegularSolution, RandomParameterSets) {
 
 namespace {
 
-// Whole diagrams: every row the same, and the same events at the same
-// temperatures (located by bisection to 1e-7 K and 1e-5 K).
+// Whole diagrams: every row the same, and the same events (the same records,
+// kinds named alike) at the same temperatures.
 struct DiagramCase {
   const char* name;
   ModelParameters p;
   double from, to, step;
 };
-
-hm::EventKind general_kind(const diagram::Event& e, bool beta_liquid) {
-  switch (e.kind) {
-    case diagram::EventKind::critical_point: return hm::EventKind::critical;
-    case diagram::EventKind::pure_A: return hm::EventKind::pure_A;
-    case diagram::EventKind::pure_B: return hm::EventKind::pure_B;
-    case diagram::EventKind::congruent: return hm::EventKind::congruent;
-    default: break;
-  }
-  // Three phases: the middle one exists above the invariant when the
-  // assemblage above is the longer.
-  const bool middle_above = e.above.size() > e.below.size();
-  const Phase middle = e.phases[1];
-  const bool outer_same = e.phases[0] == middle || e.phases[2] == middle;
-  const bool middle_liquid = beta_liquid && middle == Phase::beta;
-  const int outer_liquids = beta_liquid ? int(e.phases[0] == Phase::beta) + int(e.phases[2] == Phase::beta) : 0;
-  if (middle_above) {
-    if (middle_liquid) return outer_same ? hm::EventKind::monotectic : hm::EventKind::eutectic;
-    if (outer_liquids > 0) return hm::EventKind::metatectic;
-    return outer_same ? hm::EventKind::monotectoid : hm::EventKind::eutectoid;
-  }
-  return outer_liquids == 2 ? hm::EventKind::syntectic
-                            : (outer_liquids == 1 ? hm::EventKind::peritectic
-                                                  : hm::EventKind::peritectoid);
-}
 
 TEST(RegularSolution, SameDiagramsAndEvents) {
   const ModelParameters gap = parameters({20000, 0, 0, 0, 0, 0, 1e5, 0, 1e5, 0});
@@ -119,11 +93,11 @@ TEST(RegularSolution, SameDiagramsAndEvents) {
         DiagramCase{"monotectic", MONOTECTIC, 990, 1060, 1},
         DiagramCase{"congruent", CONGRUENT, 995, 1005, 1}}) {
     SCOPED_TRACE(c.name);
-    diagram::TemperatureRange range;
-    ASSERT_EQ(diagram::make_temperature_range(c.from, c.to, c.step, range), diagram::RangeFault::none);
-    const diagram::PhaseDiagram exact = diagram::map_phase_diagram(c.p, range);
-    hm::testing::PolynomialModel model = hm::testing::regular_solution_model(c.p);
-    const hm::PhaseDiagram general = hm::map_phase_diagram(model, range, 2);
+    TemperatureRange range;
+    ASSERT_EQ(make_temperature_range(c.from, c.to, c.step, range), RangeFault::none);
+    const PhaseDiagram exact = regular_mapper::analytic_phase_diagram(c.p, range);
+    const RegularSolutionModel model(c.p);
+    const PhaseDiagram general = general_mapper::map_phase_diagram(model, range, 2);
     ASSERT_EQ(general.rows.size(), exact.rows.size());
     for (std::size_t i = 0; i < exact.rows.size(); ++i) {
       ASSERT_EQ(general.rows[i].fields.size(), exact.rows[i].fields.size()) << exact.rows[i].temperature;
@@ -134,12 +108,14 @@ TEST(RegularSolution, SameDiagramsAndEvents) {
     }
     ASSERT_EQ(general.events.size(), exact.events.size());
     for (std::size_t k = 0; k < exact.events.size(); ++k) {
-      const diagram::Event& e = exact.events[k];
-      const hm::Event& g = general.events[k];
-      EXPECT_EQ(g.kind, general_kind(e, false)) << k;
+      const Event& e = exact.events[k];
+      const Event& g = general.events[k];
+      EXPECT_EQ(g.kind, e.kind) << k;
       EXPECT_NEAR(g.temperature, e.temperature, 1e-5) << k;
       ASSERT_EQ(g.phases.size(), e.phases.size()) << k;
-      for (std::size_t j = 0; j < e.phases.size(); ++j) EXPECT_EQ(g.phases[j], index_of(e.phases[j]));
+      EXPECT_EQ(g.phases, e.phases) << k;
+      EXPECT_EQ(g.below, e.below) << k;
+      EXPECT_EQ(g.above, e.above) << k;
       ASSERT_EQ(g.compositions.size(), e.compositions.size()) << k;
       for (std::size_t j = 0; j < e.compositions.size(); ++j)
         EXPECT_NEAR(g.compositions[j], e.compositions[j], 1e-5) << k << " " << j;

@@ -82,11 +82,11 @@ TEST(SharedDatabases, EveryBinaryMapsOrIsRefusedByPhaseAndFeature) {
       EXPECT_EQ(w.rfind(b.file + ":", 0), 0u) << w;
       EXPECT_EQ(w.find('\n'), std::string::npos) << w;
     }
-    const hullmap::CalphadModel model(std::move(system));
-    ASSERT_TRUE(hullmap::check_model(model, error, b.a, b.b)) << error;
+    const general_mapper::CalphadModel model(std::move(system));
+    ASSERT_TRUE(general_mapper::check_model(model, error, b.a, b.b)) << error;
     for (double t : {600.0, 1000.0}) {
       if (!model.covers(t, t, error)) continue;
-      const hullmap::TemperatureMap map = hullmap::map_temperature(model, t);
+      const TemperatureMap map = general_mapper::map_temperature(model, t);
       EXPECT_EQ(map.error, "") << t;
       ++mapped;
     }

@@ -13,15 +13,15 @@
 
 #include "calphad/binary_system.hpp"
 #include "general_mapper/calphad_model.hpp"
-#include "general_mapper/hull_checks.hpp"
+#include "support/hull_oracle.hpp"
 #include "general_mapper/hull_map.hpp"
 
 namespace sublattice_map_tests {
 namespace {
 
 using namespace alloy;
-using namespace alloy::hullmap;
-using namespace alloy::hullmap::testing;
+using namespace alloy::general_mapper;
+using namespace alloy::testing;
 
 std::string read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -38,8 +38,8 @@ CalphadModel load_text(const std::string& text, const std::string& a, const std:
 }
 
 PhaseDiagram diagram(const CalphadModel& model, double from, double to, double step) {
-  diagram::TemperatureRange range;
-  EXPECT_EQ(diagram::make_temperature_range(from, to, step, range), diagram::RangeFault::none);
+  TemperatureRange range;
+  EXPECT_EQ(make_temperature_range(from, to, step, range), RangeFault::none);
   PhaseDiagram d = map_phase_diagram(model, range, 2);
   EXPECT_EQ(d.error, "");
   return d;

@@ -1,6 +1,6 @@
-// Models for testing the general mapper: the console program's two
-// regular-solution phases, and Redlich-Kister solutions with compounds whose
-// parameters are linear in temperature.
+// Models for testing the general mapper: Redlich-Kister solutions with
+// compounds whose parameters are linear in temperature.  (The regular
+// solution is model/regular_solution.hpp's.)
 #pragma once
 
 #include <cmath>
@@ -9,10 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "general_mapper/phases.hpp"
-#include "model/model.hpp"
+#include "binary_model/binary_model.hpp"
 
-namespace alloy::hullmap::testing {
+namespace alloy::general_mapper::testing {
 
 struct Linear {
   double a = 0.0;
@@ -96,15 +95,4 @@ class PolynomialModel final : public BinaryModel {
   double r_;
 };
 
-// The console program's parameter set as two Redlich-Kister phases, alpha and
-// beta, with its gas constant.
-inline PolynomialModel regular_solution_model(const ModelParameters& p) {
-  auto phase = [](const char* name, double l, const LinearG& a, const LinearG& b) {
-    return SolutionSpec{name, {a.g0, a.g1}, {b.g0, b.g1}, {{l, 0.0}}, false};
-  };
-  return PolynomialModel({phase("alpha", p.L_alpha, p.G_alpha_A, p.G_alpha_B),
-                          phase("beta", p.L_beta, p.G_beta_A, p.G_beta_B)},
-                         {}, GAS_CONSTANT);
-}
-
-}  // namespace alloy::hullmap::testing
+}  // namespace alloy::general_mapper::testing

@@ -11,11 +11,14 @@
 
 #include "regular_mapper/phase_map.hpp"
 #include "model/model.hpp"
+#include "model/regular_solution.hpp"
+#include "support/hull_oracle.hpp"
 
 namespace {
 
 using namespace alloy;
-using namespace alloy::diagram;
+using namespace alloy::regular_mapper;
+using namespace alloy::testing;
 
 ModelParameters parameters(const std::array<double, PARAMETER_COUNT>& values) {
   ModelParameters p;
@@ -33,11 +36,18 @@ const ModelParameters EUTECTIC = parameters({20000, 0, 0, 0, 0, 0, 9800, -5, 980
 // into the gap's left edge near 1032.8 K (beta+alpha+alpha).
 const ModelParameters MONOTECTIC = parameters({20000, 0, 0, 0, 0, 0, 10000, -10, 20000, 0});
 
+// The phases' numbers in the records.
+std::vector<std::size_t> numbers(std::initializer_list<Phase> phases) {
+  std::vector<std::size_t> out;
+  for (Phase p : phases) out.push_back(phase_index(p));
+  return out;
+}
+
 double critical_temperature(double l) { return l / (2.0 * GAS_CONSTANT); }
 
 std::vector<std::string> region_names(const TemperatureMap& map) {
   std::vector<std::string> names;
-  for (const TieLine& f : map.fields) names.push_back(region_name(f));
+  for (const Field& f : map.fields) names.push_back(region_name(f));
   if (names.empty()) names.push_back(std::string(phase_name(map.single_phase)));
   return names;
 }
@@ -66,13 +76,13 @@ void expect_hull_identities(const ModelParameters& p, const TemperatureMap& map)
   const double scale = GAS_CONSTANT * t + std::fabs(p.L_alpha) + std::fabs(p.L_beta);
   SCOPED_TRACE("T = " + std::to_string(t));
   double previous_right = 0.0;
-  for (const TieLine& f : map.fields) {
+  for (const Field& f : map.fields) {
     ASSERT_LT(f.left.x, f.right.x);
     ASSERT_LE(previous_right, f.left.x);
-    const double s1 = gibbs_slope(p, f.left_phase, f.left.x, t);
-    const double s2 = gibbs_slope(p, f.right_phase, f.right.x, t);
-    const double g1 = gibbs_energy(p, f.left_phase, f.left.x, t);
-    const double g2 = gibbs_energy(p, f.right_phase, f.right.x, t);
+    const double s1 = gibbs_slope(p, phase_of(f.left_phase), f.left.x, t);
+    const double s2 = gibbs_slope(p, phase_of(f.right_phase), f.right.x, t);
+    const double g1 = gibbs_energy(p, phase_of(f.left_phase), f.left.x, t);
+    const double g2 = gibbs_energy(p, phase_of(f.right_phase), f.right.x, t);
     // The model's functions take X, and a double X next to 1 holds 1 - X
     // only to 1e-16/(1 - X) relatively: the comparison allows for that.
     const double slope_tolerance =
@@ -89,13 +99,13 @@ void expect_hull_identities(const ModelParameters& p, const TemperatureMap& map)
     previous_right = f.right.x;
   }
   // Single-phase regions: their midpoints.
-  const std::vector<Phase> regions = assemblage(map);
+  const std::vector<std::size_t> regions = assemblage(map);
   for (std::size_t k = 0; k < regions.size(); ++k) {
     const double lo = k == 0 ? 0.0 : map.fields[k - 1].right.x;
     const double hi = k == map.fields.size() ? 1.0 : map.fields[k].left.x;
     const double x = 0.5 * (lo + hi);
     if (!(x > 0.0 && x < 1.0)) continue;
-    const Phase stable = regions[k];
+    const Phase stable = phase_of(regions[k]);
     const Phase other = stable == Phase::alpha ? Phase::beta : Phase::alpha;
     EXPECT_LE(gibbs_energy(p, stable, x, t), gibbs_energy(p, other, x, t) + 1e-9 * scale)
         << phase_name(stable) << " region at " << x;
@@ -110,7 +120,7 @@ TEST(SampleSet, AgreesWithTheConsoleSolversWorkedValues) {
   };
   for (const Case& c : {Case{900, 0.098405, 0.240940}, Case{1000, 0.217009, 0.426809},
                         Case{1100, 0.353665, 0.576253}, Case{1200, 0.504784, 0.701807}}) {
-    const TemperatureMap map = map_temperature(sample_parameters(), c.t);
+    const TemperatureMap map = analytic_temperature_map(sample_parameters(), c.t);
     ASSERT_EQ(region_names(map), std::vector<std::string>{"beta+alpha"}) << c.t;
     EXPECT_NEAR(map.fields[0].left.x, c.beta, 1e-6) << c.t;
     EXPECT_NEAR(map.fields[0].right.x, c.alpha, 1e-6) << c.t;
@@ -122,7 +132,7 @@ TEST(SampleSet, FieldFoundAtEveryTemperatureFrom800To1500) {
   TemperatureRange range;
   ASSERT_EQ(make_temperature_range(800, 1500, 0.1, range), RangeFault::none);
   ASSERT_EQ(range.count, 7001u);
-  const PhaseDiagram d = map_phase_diagram(sample_parameters(), range, 2);
+  const PhaseDiagram d = analytic_phase_diagram(sample_parameters(), range, 2);
   ASSERT_EQ(d.rows.size(), 7001u);
   // G_beta - G_alpha of pure A is 0 at 800 K, of pure B at 1500 K.
   EXPECT_EQ(region_names(d.rows.front()), std::vector<std::string>{"alpha"});
@@ -155,7 +165,7 @@ TEST(SampleSet, ThinFieldsAtTheEndsMatchTheDiluteLimit) {
   const ModelParameters p = sample_parameters();
   for (double above : {1e-9, 1e-6, 1e-3}) {
     const double t = 800.0 + above;
-    const TemperatureMap map = map_temperature(p, t);
+    const TemperatureMap map = analytic_temperature_map(p, t);
     ASSERT_EQ(region_names(map), std::vector<std::string>{"beta+alpha"}) << above;
     const double rt = GAS_CONSTANT * t;
     const double dA = (10000.0 - 12.5 * t) - 0.0;
@@ -167,7 +177,7 @@ TEST(SampleSet, ThinFieldsAtTheEndsMatchTheDiluteLimit) {
   }
   for (double below : {1e-9, 1e-6, 1e-3}) {
     const double t = 1500.0 - below;
-    const TemperatureMap map = map_temperature(p, t);
+    const TemperatureMap map = analytic_temperature_map(p, t);
     ASSERT_EQ(region_names(map), std::vector<std::string>{"beta+alpha"}) << below;
     const double rt = GAS_CONSTANT * t;
     const double dA = 10000.0 - 12.5 * t;
@@ -185,7 +195,7 @@ TEST(SymmetricGap, EdgesSolveTheGapEquation) {
   const double l = SYMMETRIC_GAP.L_alpha;
   const double tc = critical_temperature(l);
   for (double t : {300.0, 600.0, 1000.0, 1200.0, tc - 0.01, tc - 1e-4}) {
-    const TemperatureMap map = map_temperature(SYMMETRIC_GAP, t);
+    const TemperatureMap map = analytic_temperature_map(SYMMETRIC_GAP, t);
     ASSERT_EQ(region_names(map), std::vector<std::string>{"alpha+alpha"}) << t;
     const double edge = gap_edge_by_bisection(l, t);
     EXPECT_NEAR(map.fields[0].left.x, edge, 1e-7) << t;
@@ -197,26 +207,26 @@ TEST(SymmetricGap, EdgesSolveTheGapEquation) {
 TEST(SymmetricGap, NarrowGapJustBelowTheCriticalTemperatureIsFound) {
   const double tc = critical_temperature(SYMMETRIC_GAP.L_alpha);
   for (double below : {1e-3, 1e-6, 1e-9}) {
-    const TemperatureMap map = map_temperature(SYMMETRIC_GAP, tc * (1.0 - below));
+    const TemperatureMap map = analytic_temperature_map(SYMMETRIC_GAP, tc * (1.0 - below));
     ASSERT_EQ(region_names(map), std::vector<std::string>{"alpha+alpha"}) << below;
     // Near Tc the half-width is sqrt(3(1 - T/Tc))/2 to leading order.
     const double half = 0.5 * (map.fields[0].right.x - map.fields[0].left.x);
     EXPECT_NEAR(half / (std::sqrt(3.0 * below) / 2.0), 1.0, 2.0 * below + 1e-6) << below;
     EXPECT_EQ(map.fields[0].left.x, map.fields[0].right.y);
   }
-  EXPECT_EQ(region_names(map_temperature(SYMMETRIC_GAP, tc * (1.0 + 1e-12))),
+  EXPECT_EQ(region_names(analytic_temperature_map(SYMMETRIC_GAP, tc * (1.0 + 1e-12))),
             std::vector<std::string>{"alpha"});
 }
 
 TEST(SymmetricGap, CriticalPointIsReportedAtLOver2R) {
   TemperatureRange range;
   ASSERT_EQ(make_temperature_range(1100, 1300, 0.5, range), RangeFault::none);
-  const PhaseDiagram d = map_phase_diagram(SYMMETRIC_GAP, range);
+  const PhaseDiagram d = analytic_phase_diagram(SYMMETRIC_GAP, range);
   ASSERT_EQ(d.events.size(), 1u);
   const Event& e = d.events[0];
-  EXPECT_EQ(e.kind, EventKind::critical_point);
+  EXPECT_EQ(e.kind, EventKind::critical);
   EXPECT_NEAR(e.temperature, critical_temperature(20000), 1e-7);
-  EXPECT_EQ(e.phases, std::vector<Phase>{Phase::alpha});
+  EXPECT_EQ(e.phases, numbers({Phase::alpha}));
   EXPECT_EQ(e.compositions, std::vector<double>{0.5});
 }
 
@@ -241,20 +251,22 @@ double eutectic_temperature() {
 TEST(ThreePhase, EutecticTemperatureAndTheRowsEitherSide) {
   TemperatureRange range;
   ASSERT_EQ(make_temperature_range(990, 1010, 0.25, range), RangeFault::none);
-  const PhaseDiagram d = map_phase_diagram(EUTECTIC, range);
+  const PhaseDiagram d = analytic_phase_diagram(EUTECTIC, range);
   const double t3 = eutectic_temperature();
   ASSERT_EQ(d.events.size(), 1u);
   const Event& e = d.events[0];
-  EXPECT_EQ(e.kind, EventKind::three_phase);
+  // beta forms between the gap's edges on heating: on cooling it splits into
+  // them, a eutectoid (both phases are solids).
+  EXPECT_EQ(e.kind, EventKind::eutectoid);
   EXPECT_NEAR(e.temperature, t3, 1e-6);
-  EXPECT_EQ(e.phases, (std::vector<Phase>{Phase::alpha, Phase::beta, Phase::alpha}));
+  EXPECT_EQ(e.phases, (numbers({Phase::alpha, Phase::beta, Phase::alpha})));
   const double edge = gap_edge_by_bisection(EUTECTIC.L_alpha, t3);
   ASSERT_EQ(e.compositions.size(), 3u);
   EXPECT_NEAR(e.compositions[0], edge, 1e-7);
   EXPECT_NEAR(e.compositions[1], 0.5, 1e-12);
   EXPECT_NEAR(e.compositions[2], 1.0 - edge, 1e-7);
-  EXPECT_EQ(e.below, (std::vector<Phase>{Phase::alpha, Phase::alpha}));
-  EXPECT_EQ(e.above, (std::vector<Phase>{Phase::alpha, Phase::beta, Phase::alpha}));
+  EXPECT_EQ(e.below, (numbers({Phase::alpha, Phase::alpha})));
+  EXPECT_EQ(e.above, (numbers({Phase::alpha, Phase::beta, Phase::alpha})));
   for (const TemperatureMap& row : d.rows) {
     const auto expected = row.temperature < t3
                               ? std::vector<std::string>{"alpha+alpha"}
@@ -267,14 +279,16 @@ TEST(ThreePhase, EutecticTemperatureAndTheRowsEitherSide) {
 TEST(ThreePhase, MonotecticLiesOnOneTangentAndSwitchesTheRows) {
   TemperatureRange range;
   ASSERT_EQ(make_temperature_range(990, 1060, 1, range), RangeFault::none);
-  const PhaseDiagram d = map_phase_diagram(MONOTECTIC, range);
+  const PhaseDiagram d = analytic_phase_diagram(MONOTECTIC, range);
   ASSERT_EQ(d.events.size(), 2u);
   EXPECT_EQ(d.events[0].kind, EventKind::pure_A);
   EXPECT_NEAR(d.events[0].temperature, 1000.0, 1e-7);
-  EXPECT_EQ(d.events[0].phases, (std::vector<Phase>{Phase::alpha, Phase::beta}));
+  EXPECT_EQ(d.events[0].phases, (numbers({Phase::alpha, Phase::beta})));
   const Event& e = d.events[1];
-  EXPECT_EQ(e.kind, EventKind::three_phase);
-  EXPECT_EQ(e.phases, (std::vector<Phase>{Phase::beta, Phase::alpha, Phase::alpha}));
+  // The gap's left edge (the middle phase) exists below only: it forms from
+  // beta and the right edge on cooling.
+  EXPECT_EQ(e.kind, EventKind::peritectoid);
+  EXPECT_EQ(e.phases, (numbers({Phase::beta, Phase::alpha, Phase::alpha})));
   // One tangent through all three points, with the model's own functions.
   const double t = e.temperature;
   const double x1 = e.compositions[0];
@@ -310,10 +324,10 @@ const ModelParameters CONGRUENT = parameters({0, -8000, 0, 0, 0, 0, 1000, 1, 100
 
 TEST(Congruent, BothFieldsFoundDownToTheirClosing) {
   for (double below : {10.0, 1e-3, 1e-7}) {
-    const TemperatureMap map = map_temperature(CONGRUENT, 1000.0 - below);
+    const TemperatureMap map = analytic_temperature_map(CONGRUENT, 1000.0 - below);
     ASSERT_EQ(region_names(map), (std::vector<std::string>{"alpha+beta", "beta+alpha"})) << below;
-    const TieLine& left = map.fields[0];
-    const TieLine& right = map.fields[1];
+    const Field& left = map.fields[0];
+    const Field& right = map.fields[1];
     EXPECT_LT(left.right.x, 0.5);
     EXPECT_GT(right.left.x, 0.5);
     // Mirror images; the tie-lines grow ill-conditioned as they close.
@@ -321,12 +335,12 @@ TEST(Congruent, BothFieldsFoundDownToTheirClosing) {
     EXPECT_NEAR(left.right.x, right.left.y, 1e-10);
     expect_hull_identities(CONGRUENT, map);
   }
-  EXPECT_EQ(region_names(map_temperature(CONGRUENT, 1000.0 + 1e-7)),
+  EXPECT_EQ(region_names(analytic_temperature_map(CONGRUENT, 1000.0 + 1e-7)),
             std::vector<std::string>{"alpha"});
 
   TemperatureRange range;
   ASSERT_EQ(make_temperature_range(995, 1005, 1, range), RangeFault::none);
-  const PhaseDiagram d = map_phase_diagram(CONGRUENT, range);
+  const PhaseDiagram d = analytic_phase_diagram(CONGRUENT, range);
   ASSERT_EQ(d.events.size(), 1u);
   EXPECT_EQ(d.events[0].kind, EventKind::congruent);
   EXPECT_NEAR(d.events[0].temperature, 1000.0, 1e-6);
@@ -335,49 +349,6 @@ TEST(Congruent, BothFieldsFoundDownToTheirClosing) {
 
 // --- Against a brute-force hull --------------------------------------------------
 
-struct Segment {
-  double u_left, u_right;
-  Phase left, right;
-};
-
-// The lower convex hull of min(G_alpha, G_beta) on a grid uniform in
-// log-odds from -16 to 16, by the monotone chain; edges that skip grid points
-// are two-phase segments.
-std::vector<Segment> brute_force_segments(const ModelParameters& p, double t, double du) {
-  struct Point {
-    double u, x, g;
-    Phase phase;
-  };
-  std::vector<Point> points;
-  for (double u = -16.0; u <= 16.0 + 1e-9; u += du) {
-    const double x = 1.0 / (1.0 + std::exp(-u));
-    const double ga = gibbs_energy(p, Phase::alpha, x, t);
-    const double gb = gibbs_energy(p, Phase::beta, x, t);
-    points.push_back({u, x, std::min(ga, gb), gb < ga ? Phase::beta : Phase::alpha});
-  }
-  std::vector<std::size_t> hull;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    while (hull.size() >= 2) {
-      const Point& a = points[hull[hull.size() - 2]];
-      const Point& b = points[hull.back()];
-      const Point& c = points[i];
-      if ((b.x - a.x) * (c.g - a.g) - (b.g - a.g) * (c.x - a.x) <= 0.0) {
-        hull.pop_back();
-      } else {
-        break;
-      }
-    }
-    hull.push_back(i);
-  }
-  std::vector<Segment> segments;
-  for (std::size_t k = 0; k + 1 < hull.size(); ++k) {
-    const Point& a = points[hull[k]];
-    const Point& b = points[hull[k + 1]];
-    if (hull[k + 1] - hull[k] > 1) segments.push_back({a.u, b.u, a.phase, b.phase});
-  }
-  return segments;
-}
-
 TEST(BruteForce, RandomParameterSetsFindTheSameFieldsAndOnlyThose) {
   std::mt19937_64 random(20240606);
   std::uniform_real_distribution<double> interaction(-10000.0, 40000.0);
@@ -385,7 +356,6 @@ TEST(BruteForce, RandomParameterSetsFindTheSameFieldsAndOnlyThose) {
   std::uniform_real_distribution<double> g1(-8.0, 8.0);
   std::uniform_real_distribution<double> temperature(200.0, 2500.0);
   const double du = 0.002;
-  const double wide = 40 * du;  // fields wider than this in log-odds must match
   int compared = 0;
   int several = 0;
   for (int trial = 0; trial < 600; ++trial) {
@@ -394,38 +364,17 @@ TEST(BruteForce, RandomParameterSetsFindTheSameFieldsAndOnlyThose) {
                     g1(random), g0(random), g1(random), g0(random), g1(random)});
     const double t = temperature(random);
     SCOPED_TRACE("trial " + std::to_string(trial));
-    const TemperatureMap map = map_temperature(p, t);
+    const TemperatureMap map = analytic_temperature_map(p, t);
     expect_hull_identities(p, map);
     // Regions run on: the right phase of a field is the left phase of the next.
     for (std::size_t k = 0; k + 1 < map.fields.size(); ++k) {
       ASSERT_EQ(map.fields[k].right_phase, map.fields[k + 1].left_phase);
     }
     if (map.fields.size() > 1) ++several;
-    const std::vector<Segment> brute = brute_force_segments(p, t, du);
-    // Nearer the ends than X = 3e-7 the grid's hull drowns in rounding.
-    auto inside_grid = [](double u) { return std::fabs(u) < 15.0; };
-    for (const TieLine& f : map.fields) {
-      if (f.right.u - f.left.u < wide || !inside_grid(f.left.u) || !inside_grid(f.right.u))
-        continue;
-      const auto match = std::find_if(brute.begin(), brute.end(), [&](const Segment& s) {
-        return std::fabs(s.u_left - f.left.u) <= 2 * du &&
-               std::fabs(s.u_right - f.right.u) <= 2 * du;
-      });
-      ASSERT_NE(match, brute.end()) << region_name(f) << " " << f.left.x << " " << f.right.x;
-      EXPECT_EQ(match->left, f.left_phase);
-      EXPECT_EQ(match->right, f.right_phase);
-      ++compared;
-    }
-    for (const Segment& s : brute) {
-      if (s.u_right - s.u_left < wide || !inside_grid(s.u_left) || !inside_grid(s.u_right))
-        continue;
-      const auto match = std::find_if(map.fields.begin(), map.fields.end(), [&](const TieLine& f) {
-        return std::fabs(s.u_left - f.left.u) <= 2 * du &&
-               std::fabs(s.u_right - f.right.u) <= 2 * du;
-      });
-      EXPECT_NE(match, map.fields.end())
-          << "missed a field from " << s.u_left << " to " << s.u_right << " (log-odds)";
-    }
+    // The brute-force hull of the regular solution as a binary model, on a
+    // grid uniform in log-odds from -16 to 16 (nearer the ends than X = 3e-7
+    // the grid's hull drowns in rounding).
+    compared += expect_same_as_brute_force(RegularSolutionModel(p), map, du, 16.0);
   }
   // The draw must exercise the mapper, not only single-phase temperatures.
   EXPECT_GT(compared, 200);
@@ -437,7 +386,7 @@ TEST(BruteForce, RandomParameterSetsFindTheSameFieldsAndOnlyThose) {
 // The common tangent solved again in long double, in plain X, from the
 // mapper's ends: the mapper's compositions must be that solution to well
 // within 1e-9.
-void expect_long_double_tangent(const ModelParameters& p, double t, const TieLine& f) {
+void expect_long_double_tangent(const ModelParameters& p, double t, const Field& f) {
   struct Curve {
     long double l, ga, gb;
   };
@@ -455,8 +404,8 @@ void expect_long_double_tangent(const ModelParameters& p, double t, const TieLin
     return c.gb - c.ga + c.l * (1 - 2 * x) + rt * (std::log(x) - std::log1p(-x));
   };
   auto k = [&](const Curve& c, long double x) { return -2 * c.l + rt / (x * (1 - x)); };
-  const Curve c1 = curve(f.left_phase);
-  const Curve c2 = curve(f.right_phase);
+  const Curve c1 = curve(phase_of(f.left_phase));
+  const Curve c2 = curve(phase_of(f.right_phase));
   long double x1 = f.left.x;
   long double x2 = f.right.x;
   for (int i = 0; i < 60; ++i) {
@@ -471,7 +420,7 @@ void expect_long_double_tangent(const ModelParameters& p, double t, const TieLin
   EXPECT_NEAR(f.right.x, (double)x2, 1e-12 + 1e-9 * (double)x2) << t << " " << region_name(f);
 }
 
-TEST(Precision, TieLinesAgreeWithALongDoubleSolution) {
+TEST(Precision, FieldsAgreeWithALongDoubleSolution) {
   struct Case {
     ModelParameters p;
     double t;
@@ -479,9 +428,9 @@ TEST(Precision, TieLinesAgreeWithALongDoubleSolution) {
   for (const Case& c : {Case{sample_parameters(), 800.5}, Case{sample_parameters(), 1000},
                         Case{sample_parameters(), 1499.5}, Case{EUTECTIC, 1100},
                         Case{MONOTECTIC, 1020}, Case{CONGRUENT, 990}}) {
-    const TemperatureMap map = map_temperature(c.p, c.t);
+    const TemperatureMap map = analytic_temperature_map(c.p, c.t);
     ASSERT_FALSE(map.fields.empty()) << c.t;
-    for (const TieLine& f : map.fields) {
+    for (const Field& f : map.fields) {
       if (f.left_phase == f.right_phase) continue;  // gaps: checked against the gap equation
       expect_long_double_tangent(c.p, c.t, f);
       EXPECT_GT(f.newton_steps, 0) << "refined on both conditions";
@@ -491,10 +440,10 @@ TEST(Precision, TieLinesAgreeWithALongDoubleSolution) {
 
 // --- Refinement and determinism ---------------------------------------------------
 
-TEST(Refinement, NewtonOnTheTangentConditionsRecoversTheTieLineFromAFarStart) {
+TEST(Refinement, NewtonOnTheTangentConditionsRecoversTheFieldFromAFarStart) {
   const ModelParameters p = sample_parameters();
   const double t = 1000.0;
-  const TemperatureMap map = map_temperature(p, t);
+  const TemperatureMap map = analytic_temperature_map(p, t);
   ASSERT_EQ(map.fields.size(), 1u);
   const PhaseState beta = phase_state(p, Phase::beta, t);
   const PhaseState alpha = phase_state(p, Phase::alpha, t);
@@ -523,8 +472,8 @@ TEST(Determinism, ThreadsDoNotChangeOneBit) {
   TemperatureRange range;
   ASSERT_EQ(make_temperature_range(800, 1300, 0.05, range), RangeFault::none);
   for (const ModelParameters& p : {EUTECTIC, MONOTECTIC}) {
-    const PhaseDiagram one = map_phase_diagram(p, range, 1);
-    const PhaseDiagram two = map_phase_diagram(p, range, 2);
+    const PhaseDiagram one = analytic_phase_diagram(p, range, 1);
+    const PhaseDiagram two = analytic_phase_diagram(p, range, 2);
     ASSERT_EQ(one.rows.size(), two.rows.size());
     for (std::size_t i = 0; i < one.rows.size(); ++i) {
       ASSERT_EQ(one.rows[i].temperature, two.rows[i].temperature);

@@ -1,6 +1,6 @@
 // The temperatures of a range, the faults of three numbers that make none,
 // and the parameters beyond what is mapped.
-#include "regular_mapper/temperature_range.hpp"
+#include "diagram_records/temperature_range.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,12 @@
 #include <limits>
 
 #include "model/model.hpp"
+#include "regular_mapper/parameter_range.hpp"
 
 namespace {
 
 using namespace alloy;
-using namespace alloy::diagram;
+using namespace alloy::regular_mapper;
 
 TEST(TemperatureRange, CountsTemperaturesByIndexAndNeverPassesTheTop) {
   struct Case {

@@ -19,7 +19,7 @@ std::string trimmed(const std::string& s) {
 
 bool load_database(const std::string& file_name, const std::string& text, const std::string& a,
                    const std::string& b, const std::string& phases,
-                   std::unique_ptr<hullmap::CalphadModel>& out, std::string& error) {
+                   std::unique_ptr<general_mapper::CalphadModel>& out, std::string& error) {
   const std::string element_a = trimmed(a);
   const std::string element_b = trimmed(b);
   if (element_a.empty() || element_b.empty()) {
@@ -52,8 +52,8 @@ bool load_database(const std::string& file_name, const std::string& text, const 
     }
     return false;
   }
-  auto model = std::make_unique<hullmap::CalphadModel>(std::move(system));
-  if (!hullmap::check_model(*model, error, model->system().element_a, model->system().element_b)) {
+  auto model = std::make_unique<general_mapper::CalphadModel>(std::move(system));
+  if (!general_mapper::check_model(*model, error, model->system().element_a, model->system().element_b)) {
     error = file_name + ": " + error;
     return false;
   }
@@ -61,40 +61,26 @@ bool load_database(const std::string& file_name, const std::string& text, const 
   return true;
 }
 
-std::string field_name(const hullmap::BinaryModel& model, const hullmap::Field& field) {
+std::string field_name(const BinaryModel& model, const Field& field) {
   return model.phases()[field.left_phase].name + "+" + model.phases()[field.right_phase].name;
 }
 
-DatabaseLever database_lever_rule(const hullmap::BinaryModel& model, const hullmap::TemperatureMap& map,
-                                  double x) {
-  DatabaseLever out;
-  std::size_t k = 0;
-  for (; k < map.fields.size(); ++k) {
-    const hullmap::Field& f = map.fields[k];
-    if (x < f.left.x) break;
-    if (x <= f.right.x) {
-      const double width = f.right.x - f.left.x;
-      out.field = field_name(model, f);
-      out.parts.push_back({f.left_phase, f.left.x, (f.right.x - x) / width});
-      out.parts.push_back({f.right_phase, f.right.x, (x - f.left.x) / width});
-      return out;
-    }
-  }
-  // Region k lies left of field k, or right of the last field.
-  const std::size_t phase = hullmap::assemblage(map)[k];
-  out.field = model.phases()[phase].name;
-  out.parts.push_back({phase, x, 1.0});
+NamedLever named_lever_rule(const BinaryModel& model, const TemperatureMap& map, double x) {
+  NamedLever out;
+  out.parts = lever_rule(map, x);
+  const std::size_t k = field_holding(map, x);
+  out.field = k < map.fields.size() ? field_name(model, map.fields[k]) : model.phases()[out.parts[0].phase].name;
   return out;
 }
 
-std::vector<double> pack_database_rows(const hullmap::PhaseDiagram& d) {
+std::vector<double> pack_database_rows(const PhaseDiagram& d) {
   std::vector<double> out;
   out.reserve(d.rows.size() * 7);
-  for (const hullmap::TemperatureMap& row : d.rows) {
+  for (const TemperatureMap& row : d.rows) {
     out.push_back(row.temperature);
     out.push_back(static_cast<double>(row.fields.size()));
     out.push_back(static_cast<double>(row.single_phase));
-    for (const hullmap::Field& f : row.fields) {
+    for (const Field& f : row.fields) {
       out.push_back(static_cast<double>(f.left_phase));
       out.push_back(static_cast<double>(f.right_phase));
       out.push_back(f.left.x);

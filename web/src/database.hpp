@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "general_mapper/calphad_model.hpp"
+#include "diagram_records/lever_rule.hpp"
 #include "general_mapper/hull_map.hpp"
 
 namespace alloy::web {
@@ -20,29 +21,23 @@ namespace alloy::web {
 // `out` unchanged.
 bool load_database(const std::string& file_name, const std::string& text, const std::string& a,
                    const std::string& b, const std::string& phases,
-                   std::unique_ptr<hullmap::CalphadModel>& out, std::string& error);
+                   std::unique_ptr<general_mapper::CalphadModel>& out, std::string& error);
 
 // "LIQUID+FCC_A1", the left phase first.
-std::string field_name(const hullmap::BinaryModel& model, const hullmap::Field& field);
+std::string field_name(const BinaryModel& model, const Field& field);
 
-// The phases at overall composition x by the lever rule, as lever_rule does
-// for the regular-solution model: one part in a single-phase region, two
-// (left, right) in a two-phase field, a composition on a boundary counting
-// as inside the field.
-struct DatabasePart {
-  std::size_t phase = 0;
-  double x = 0.0;
-  double fraction = 1.0;
-};
-struct DatabaseLever {
+// The phases at overall composition x by the lever rule (lever_rule of
+// diagram_records), with the name of the region or field holding x: "alpha",
+// "beta+alpha", "LIQUID+FCC_A1".  For any model, the regular solution's
+// included.
+struct NamedLever {
   std::string field;
-  std::vector<DatabasePart> parts;
+  std::vector<PhaseAmount> parts;
 };
-DatabaseLever database_lever_rule(const hullmap::BinaryModel& model, const hullmap::TemperatureMap& map,
-                                  double x);
+NamedLever named_lever_rule(const BinaryModel& model, const TemperatureMap& map, double x);
 
 // The diagram's rows as numbers: per temperature T, n fields, the single
 // phase's number, then n times left phase, right phase, X left, X right.
-std::vector<double> pack_database_rows(const hullmap::PhaseDiagram& d);
+std::vector<double> pack_database_rows(const PhaseDiagram& d);
 
 }  // namespace alloy::web

@@ -35,6 +35,7 @@ ModelParameters parameters_from(const val& values) {
 }
 
 val phase_value(Phase phase) { return val(std::string(phase_name(phase))); }
+val phase_value(std::size_t phase) { return phase_value(phase_of(phase)); }
 
 val failure(const std::string& error) {
   val out = val::object();
@@ -75,7 +76,7 @@ val read_parameter_text(const std::string& name, const std::string& text) {
 // binary-alloy-diagram words it.
 std::string check_parameter_values(const val& values) {
   ModelParameters p = parameters_from(values);
-  const int beyond = diagram::first_parameter_out_of_range(p);
+  const int beyond = regular_mapper::first_parameter_out_of_range(p);
   if (beyond < 0) return "";
   return diagram::parameter_range_message(beyond, *parameter_slots(p)[beyond]);
 }
@@ -139,15 +140,15 @@ val newton_answer(const val& values, double t) {
   return out;
 }
 
-val tie_line_value(const ModelParameters& p, double t, const diagram::TieLine& f) {
+val tie_line_value(const ModelParameters& p, double t, const Field& f) {
   val out = val::object();
   out.set("left", phase_value(f.left_phase));
   out.set("right", phase_value(f.right_phase));
-  out.set("name", diagram::region_name(f));
+  out.set("name", regular_mapper::region_name(f));
   out.set("xl", f.left.x);
   out.set("xr", f.right.x);
-  out.set("gl", gibbs_energy(p, f.left_phase, f.left.x, t));
-  out.set("gr", gibbs_energy(p, f.right_phase, f.right.x, t));
+  out.set("gl", gibbs_energy(p, phase_of(f.left_phase), f.left.x, t));
+  out.set("gr", gibbs_energy(p, phase_of(f.right_phase), f.right.x, t));
   out.set("slope", f.slope);
   return out;
 }
@@ -156,11 +157,11 @@ val tie_line_value(const ModelParameters& p, double t, const diagram::TieLine& f
 // name, xl, xr, gl, gr, slope}], regions: ["beta", "alpha"]}.
 val map_at(const val& values, double t) {
   const ModelParameters p = parameters_from(values);
-  const diagram::TemperatureMap map = diagram::map_temperature(p, t);
+  const TemperatureMap map = regular_mapper::analytic_temperature_map(p, t);
   val fields = val::array();
-  for (const diagram::TieLine& f : map.fields) fields.call<void>("push", tie_line_value(p, t, f));
+  for (const Field& f : map.fields) fields.call<void>("push", tie_line_value(p, t, f));
   val regions = val::array();
-  for (Phase phase : diagram::assemblage(map)) regions.call<void>("push", phase_value(phase));
+  for (std::size_t phase : assemblage(map)) regions.call<void>("push", phase_value(phase));
   val out = val::object();
   out.set("fields", fields);
   out.set("regions", regions);
@@ -170,13 +171,14 @@ val map_at(const val& values, double t) {
 // What is present at temperature t and overall composition x: {field, phases:
 // [{phase, x, fraction}]}, fractions by the lever rule.
 val phases_at(const val& values, double t, double x) {
-  const LeverRule r = lever_rule(diagram::map_temperature(parameters_from(values), t), x);
+  const ModelParameters p = parameters_from(values);
+  const NamedLever r = named_lever_rule(RegularSolutionModel(p), regular_mapper::analytic_temperature_map(p, t), x);
   val phases = val::array();
-  for (const PhasePart& part : r.parts) {
+  for (const PhaseAmount& part : r.parts) {
     val one = val::object();
     one.set("phase", phase_value(part.phase));
     one.set("x", part.x);
-    one.set("fraction", part.fraction);
+    one.set("fraction", part.amount);
     phases.call<void>("push", one);
   }
   val out = val::object();
@@ -206,19 +208,18 @@ val event_value(const Event& e, const char* kind, Name name) {
   return one;
 }
 
-const char* event_kind(diagram::EventKind kind) {
+const char* event_kind(EventKind kind) {
+  if (is_three_phase(kind)) return "three-phase";
   switch (kind) {
-    case diagram::EventKind::critical_point:
+    case EventKind::critical:
       return "critical";
-    case diagram::EventKind::three_phase:
-      return "three-phase";
-    case diagram::EventKind::pure_A:
+    case EventKind::pure_A:
       return "pure-A";
-    case diagram::EventKind::pure_B:
+    case EventKind::pure_B:
       return "pure-B";
-    case diagram::EventKind::congruent:
+    case EventKind::congruent:
       return "congruent";
-    case diagram::EventKind::other:
+    default:
       break;
   }
   return "other";
@@ -232,9 +233,9 @@ const char* event_kind(diagram::EventKind kind) {
 // "congruent" or "other".
 val map_diagram(const val& values, double from, double to, int count) {
   const ModelParameters p = parameters_from(values);
-  const diagram::PhaseDiagram d = diagram::map_phase_diagram(p, diagram_range(from, to, count), 1);
+  const PhaseDiagram d = regular_mapper::analytic_phase_diagram(p, diagram_range(from, to, count), 1);
   val events = val::array();
-  for (const diagram::Event& e : d.events) events.call<void>("push", event_value(e, event_kind(e.kind), phase_value));
+  for (const Event& e : d.events) events.call<void>("push", event_value(e, event_kind(e.kind), [](std::size_t p) { return phase_value(p); }));
   val out = val::object();
   out.set("rows", float64_array(pack_rows(d)));
   out.set("events", events);
@@ -254,14 +255,14 @@ val console_tables(const val& values, double t) {
 // The table of binary-alloy-diagram for the page's diagram.
 std::string diagram_table(const val& values, double from, double to, int count) {
   const ModelParameters p = parameters_from(values);
-  return diagram::format_table(diagram::map_phase_diagram(p, diagram_range(from, to, count), 1));
+  return diagram::format_table(regular_mapper::analytic_phase_diagram(p, diagram_range(from, to, count), 1));
 }
 
 // ---------------------------------------------------------------------------
 // A system from a database.  The page holds one at a time: a load that fails
 // leaves the last good one in place.
 
-std::unique_ptr<hullmap::CalphadModel> database;
+std::unique_ptr<general_mapper::CalphadModel> database;
 
 val no_database() { return failure("no database is loaded"); }
 
@@ -277,7 +278,7 @@ val no_database() { return failure("no database is loaded"); }
 val load_database_text(const std::string& name, const std::string& text, const std::string& a,
                        const std::string& b, const std::string& phases, double from, double to) {
   std::string error;
-  std::unique_ptr<hullmap::CalphadModel> loaded;
+  std::unique_ptr<general_mapper::CalphadModel> loaded;
   if (!load_database(name, text, a, b, phases, loaded, error)) return failure(error);
   if (from <= to && !loaded->covers(from, to, error)) {
     val out = failure(name + ": " + error);
@@ -288,7 +289,7 @@ val load_database_text(const std::string& name, const std::string& text, const s
   val list = val::array();
   const calphad::BinarySystem& system = database->system();
   for (std::size_t p = 0; p < system.phases.size(); ++p) {
-    const hullmap::PhaseInfo& info = database->phases()[p];
+    const PhaseInfo& info = database->phases()[p];
     const std::pair<double, double> range = system.phases[p].temperature_range();
     val one = val::object();
     one.set("name", info.name);
@@ -325,13 +326,13 @@ val database_diagram(double from, double to, int count) {
   if (!database) return no_database();
   std::string error;
   if (!database->covers(from, to, error)) return failure(error);
-  const hullmap::PhaseDiagram d = hullmap::map_phase_diagram(*database, diagram_range(from, to, count), 1);
+  const PhaseDiagram d = general_mapper::map_phase_diagram(*database, diagram_range(from, to, count), 1);
   if (!d.error.empty()) return failure(d.error);
   val events = val::array();
-  for (const hullmap::Event& e : d.events) {
-    val one = event_value(e, hullmap::event_kind_name(e.kind),
+  for (const Event& e : d.events) {
+    val one = event_value(e, event_kind_name(e.kind),
                           [](std::size_t p) { return val(database->phases()[p].name); });
-    one.set("three", hullmap::is_three_phase(e.kind));
+    one.set("three", is_three_phase(e.kind));
     events.call<void>("push", one);
   }
   val out = val::object();
@@ -347,7 +348,7 @@ val database_table(double from, double to, int count) {
   if (!database) return no_database();
   std::string error;
   if (!database->covers(from, to, error)) return failure(error);
-  const hullmap::PhaseDiagram d = hullmap::map_phase_diagram(*database, diagram_range(from, to, count), 1);
+  const PhaseDiagram d = general_mapper::map_phase_diagram(*database, diagram_range(from, to, count), 1);
   if (!d.error.empty()) return failure(d.error);
   val out = val::object();
   out.set("ok", true);
@@ -366,10 +367,10 @@ val database_at(double t) {
   if (!database) return no_database();
   std::string error;
   if (!database->covers(t, t, error)) return failure(error);
-  const hullmap::TemperatureMap map = hullmap::map_temperature(*database, t);
+  const TemperatureMap map = general_mapper::map_temperature(*database, t);
   if (!map.error.empty()) return failure(map.error);
   const auto at = database->at_temperature(t);
-  const std::vector<hullmap::PhaseInfo>& info = database->phases();
+  const std::vector<PhaseInfo>& info = database->phases();
   val solutions = val::array();
   val compounds = val::array();
   std::vector<std::size_t> curve_phases;
@@ -388,12 +389,12 @@ val database_at(double t) {
   std::vector<double> data;
   data.reserve(999 * (1 + curve_phases.size()));
   for_each_grid_composition([&](double x) {
-    const hullmap::Composition c = hullmap::composition_from_fractions(x, 1.0 - x);
+    const Composition c = composition_from_fractions(x, 1.0 - x);
     data.push_back(x);
     for (std::size_t p : curve_phases) data.push_back(at->at(p, c.x, c.y).g);
   });
   val fields = val::array();
-  for (const hullmap::Field& f : map.fields) {
+  for (const Field& f : map.fields) {
     val one = val::object();
     one.set("left", info[f.left_phase].name);
     one.set("right", info[f.right_phase].name);
@@ -406,7 +407,7 @@ val database_at(double t) {
     fields.call<void>("push", one);
   }
   val regions = val::array();
-  for (std::size_t p : hullmap::assemblage(map)) regions.call<void>("push", info[p].name);
+  for (std::size_t p : assemblage(map)) regions.call<void>("push", info[p].name);
   val out = val::object();
   out.set("ok", true);
   out.set("curves", float64_array(data));
@@ -415,8 +416,8 @@ val database_at(double t) {
   out.set("fields", fields);
   out.set("regions", regions);
   // The pure ends as the G-X table of binary-alloy-diagram takes them.
-  out.set("g0", hullmap::hull_gibbs(*database, *at, map, hullmap::composition_from_log_odds(-40.0)));
-  out.set("g1", hullmap::hull_gibbs(*database, *at, map, hullmap::composition_from_log_odds(40.0)));
+  out.set("g0", general_mapper::hull_gibbs(*database, *at, map, composition_from_log_odds(-40.0)));
+  out.set("g1", general_mapper::hull_gibbs(*database, *at, map, composition_from_log_odds(40.0)));
   return out;
 }
 
@@ -426,15 +427,15 @@ val database_phases_at(double t, double x) {
   if (!database) return no_database();
   std::string error;
   if (!database->covers(t, t, error)) return failure(error);
-  const hullmap::TemperatureMap map = hullmap::map_temperature(*database, t);
+  const TemperatureMap map = general_mapper::map_temperature(*database, t);
   if (!map.error.empty()) return failure(map.error);
-  const DatabaseLever r = database_lever_rule(*database, map, x);
+  const NamedLever r = named_lever_rule(*database, map, x);
   val phases = val::array();
-  for (const DatabasePart& part : r.parts) {
+  for (const PhaseAmount& part : r.parts) {
     val one = val::object();
     one.set("phase", database->phases()[part.phase].name);
     one.set("x", part.x);
-    one.set("fraction", part.fraction);
+    one.set("fraction", part.amount);
     phases.call<void>("push", one);
   }
   val out = val::object();

@@ -82,9 +82,9 @@ FieldNumber read_field_number(std::string_view text) {
   return out;
 }
 
-diagram::TemperatureRange diagram_range(double from, double to, int count) {
-  diagram::TemperatureRange range;
-  const bool usable = from > 0.0 && to > from && to <= diagram::MAX_TEMPERATURE && count > 1;
+TemperatureRange diagram_range(double from, double to, int count) {
+  TemperatureRange range;
+  const bool usable = from > 0.0 && to > from && to <= MAX_TEMPERATURE && count > 1;
   range.from = from;
   range.to = to;
   range.step = usable ? (to - from) / (count - 1) : 1.0;
@@ -108,7 +108,7 @@ bool read_parameter_bytes(const std::string& name, const std::string& text, Mode
   const bool ok = read_parameter_file(file, read, error);
   std::remove(file.c_str());
   if (!ok) return false;
-  const int beyond = diagram::first_parameter_out_of_range(read);
+  const int beyond = regular_mapper::first_parameter_out_of_range(read);
   if (beyond >= 0) {
     error = file + ": " + diagram::parameter_range_message(beyond, *parameter_slots(read)[beyond]);
     return false;
@@ -131,36 +131,15 @@ NewtonAnswer solve_like_console(const ModelParameters& p, double t) {
   return out;
 }
 
-LeverRule lever_rule(const diagram::TemperatureMap& map, double x) {
-  LeverRule out;
-  std::size_t k = 0;
-  for (; k < map.fields.size(); ++k) {
-    const diagram::TieLine& f = map.fields[k];
-    if (x < f.left.x) break;
-    if (x <= f.right.x) {
-      const double width = f.right.x - f.left.x;
-      out.field = diagram::region_name(f);
-      out.parts.push_back({f.left_phase, f.left.x, (f.right.x - x) / width});
-      out.parts.push_back({f.right_phase, f.right.x, (x - f.left.x) / width});
-      return out;
-    }
-  }
-  // Region k lies left of field k, or right of the last field.
-  const Phase phase = diagram::assemblage(map)[k];
-  out.field = std::string(phase_name(phase));
-  out.parts.push_back({phase, x, 1.0});
-  return out;
-}
-
-std::vector<double> pack_rows(const diagram::PhaseDiagram& d) {
+std::vector<double> pack_rows(const PhaseDiagram& d) {
   std::vector<double> out;
   out.reserve(d.rows.size() * 7);
-  auto code = [](Phase phase) { return phase == Phase::alpha ? 0.0 : 1.0; };
-  for (const diagram::TemperatureMap& row : d.rows) {
+  auto code = [](std::size_t phase) { return static_cast<double>(phase); };
+  for (const TemperatureMap& row : d.rows) {
     out.push_back(row.temperature);
     out.push_back(static_cast<double>(row.fields.size()));
     out.push_back(code(row.single_phase));
-    for (const diagram::TieLine& f : row.fields) {
+    for (const Field& f : row.fields) {
       out.push_back(code(f.left_phase));
       out.push_back(code(f.right_phase));
       out.push_back(f.left.x);

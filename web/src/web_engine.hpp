@@ -31,7 +31,7 @@ FieldNumber read_field_number(std::string_view text);
 // evenly (T_i = from + i*step, as binary-alloy-diagram counts them).  A range
 // the mapper does not take (unless 0 < from < to <= 1e12 K and count >= 2)
 // has no temperatures.
-diagram::TemperatureRange diagram_range(double from, double to, int count);
+TemperatureRange diagram_range(double from, double to, int count);
 
 // The text of a parameter file read by the console program's reader, as if
 // the file were called `name` (the name the user's file has).  On failure the
@@ -53,25 +53,10 @@ struct NewtonAnswer {
 };
 NewtonAnswer solve_like_console(const ModelParameters& p, double t);
 
-// The phases at overall composition x and the temperature of `map`: one part
-// in a single-phase region, two (left, right) in a two-phase field, with
-// their fractions by the lever rule.  A composition on a boundary counts as
-// inside the field.
-struct PhasePart {
-  Phase phase = Phase::alpha;
-  double x = 0.0;
-  double fraction = 1.0;
-};
-struct LeverRule {
-  std::string field;  // "alpha", "beta+alpha", "alpha+alpha"
-  std::vector<PhasePart> parts;
-};
-LeverRule lever_rule(const diagram::TemperatureMap& map, double x);
-
 // The diagram's rows as numbers: per temperature T, n fields, the single
 // phase (0 alpha, 1 beta), then n times left phase, right phase, X left,
 // X right.
-std::vector<double> pack_rows(const diagram::PhaseDiagram& d);
+std::vector<double> pack_rows(const PhaseDiagram& d);
 
 // G_Curve.txt and Line(SingleT).txt as the console program writes them at t
 // (the line table empty when t has no solution).

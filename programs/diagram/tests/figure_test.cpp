@@ -15,7 +15,7 @@
 
 #include "calphad/binary_system.hpp"
 #include "database_picture.hpp"
-#include "regular_mapper/figure_names.hpp"
+#include "diagram_records/figure_names.hpp"
 #include "diagram_picture.hpp"
 #include "general_mapper/calphad_model.hpp"
 #include "program_fixture.hpp"
@@ -212,10 +212,10 @@ TEST(FigureLayout, TheSameInEveryFormat) {
   calphad::BinarySystem system;
   std::string error;
   ASSERT_TRUE(calphad::load_binary_system(text, "a_b_compounds.tdb", "A", "B", {}, system, error)) << error;
-  const hullmap::CalphadModel model(std::move(system));
+  const general_mapper::CalphadModel model(std::move(system));
   TemperatureRange range;
   ASSERT_EQ(make_temperature_range(400, 1300, 2, range), RangeFault::none);
-  const hullmap::PhaseDiagram diagram = hullmap::map_phase_diagram(model, range, 1);
+  const PhaseDiagram diagram = general_mapper::map_phase_diagram(model, range, 1);
   DiagramData data = database_data(model, diagram, range);
   data.title = {"A\xe2\x80\x93" "B"};
   std::vector<std::vector<double>> places;

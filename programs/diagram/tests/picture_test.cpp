@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "diagram_picture.hpp"
+#include "regular_mapper/phase_diagram.hpp"
 #include "gnuplot.hpp"
 #include "program_fixture.hpp"
 #include "program_output.hpp"
@@ -57,7 +58,7 @@ Drawn draw(const ModelParameters& params, double from, double to, double step, b
   Drawn d;
   TemperatureRange range;
   EXPECT_EQ(make_temperature_range(from, to, step, range), RangeFault::none);
-  const PhaseDiagram diagram = map_phase_diagram(params, range);
+  const PhaseDiagram diagram = regular_mapper::analytic_phase_diagram(params, range);
   DiagramData data = regular_solution_data(diagram, range);
   data.title = {regular_solution_title(""), range_title(range)};
   d.picture = draw_diagram(data, {tools::PictureFormat::svg, celsius, {}});

@@ -4,14 +4,19 @@
 #include <string>
 
 #include "diagram_text.hpp"
+#include "regular_mapper/tie_line.hpp"
 
 namespace {
 
 using namespace alloy;
 using namespace alloy::diagram;
 
-TieLine field(Phase left, double x_left, Phase right, double x_right) {
-  TieLine f;
+// The regular solution's phases by number.
+constexpr std::size_t ALPHA = 0;
+constexpr std::size_t BETA = 1;
+
+Field field(std::size_t left, double x_left, std::size_t right, double x_right) {
+  Field f;
   f.left_phase = left;
   f.right_phase = right;
   f.left.x = x_left;
@@ -21,7 +26,7 @@ TieLine field(Phase left, double x_left, Phase right, double x_right) {
   return f;
 }
 
-TemperatureMap row(double t, std::vector<TieLine> fields, Phase single = Phase::alpha) {
+TemperatureMap row(double t, std::vector<Field> fields, std::size_t single = ALPHA) {
   TemperatureMap m;
   m.temperature = t;
   m.fields = std::move(fields);
@@ -32,11 +37,11 @@ TemperatureMap row(double t, std::vector<TieLine> fields, Phase single = Phase::
 // Three temperatures: one phase, one field, a gap beside a field.
 PhaseDiagram small_diagram() {
   PhaseDiagram d;
-  d.rows.push_back(row(800.0, {}, Phase::alpha));
-  d.rows.push_back(row(800.1, {field(Phase::beta, 0.0000876, Phase::alpha, 0.00027649)}));
-  d.rows.push_back(row(1000.005, {field(Phase::beta, 0.0123, Phase::alpha, 0.0456),
-                                  field(Phase::alpha, 0.25, Phase::alpha, 0.75)}));
-  d.rows.push_back(row(1500.0, {}, Phase::beta));
+  d.rows.push_back(row(800.0, {}, ALPHA));
+  d.rows.push_back(row(800.1, {field(BETA, 0.0000876, ALPHA, 0.00027649)}));
+  d.rows.push_back(row(1000.005, {field(BETA, 0.0123, ALPHA, 0.0456),
+                                  field(ALPHA, 0.25, ALPHA, 0.75)}));
+  d.rows.push_back(row(1500.0, {}, BETA));
   return d;
 }
 
@@ -53,11 +58,11 @@ TEST(Table, RowsPerFieldAndEmptyCompositionsForOnePhase) {
 }
 
 TEST(Names, RegionsAndAssemblages) {
-  EXPECT_EQ(region_name(field(Phase::beta, 0.1, Phase::alpha, 0.2)), "beta+alpha");
-  EXPECT_EQ(region_name(field(Phase::alpha, 0.1, Phase::beta, 0.2)), "alpha+beta");
-  EXPECT_EQ(region_name(field(Phase::beta, 0.1, Phase::beta, 0.9)), "beta+beta");
-  EXPECT_EQ(assemblage_text({Phase::alpha}), "alpha");
-  EXPECT_EQ(assemblage_text({Phase::beta, Phase::alpha, Phase::alpha}),
+  EXPECT_EQ(regular_mapper::region_name(field(BETA, 0.1, ALPHA, 0.2)), "beta+alpha");
+  EXPECT_EQ(regular_mapper::region_name(field(ALPHA, 0.1, BETA, 0.2)), "alpha+beta");
+  EXPECT_EQ(regular_mapper::region_name(field(BETA, 0.1, BETA, 0.9)), "beta+beta");
+  EXPECT_EQ(assemblage_text({ALPHA}), "alpha");
+  EXPECT_EQ(assemblage_text({BETA, ALPHA, ALPHA}),
             "beta | beta+alpha | alpha | alpha+alpha | alpha");
 }
 
@@ -67,23 +72,23 @@ TEST(Summary, ListsEveryKindOfEventWithItsTemperatureAndCompositions) {
   range.from = 800.0;
   range.step = 0.1;
   range.count = 7001;
-  auto event = [](EventKind kind, double t, std::vector<Phase> phases, std::vector<double> xs) {
+  auto event = [](EventKind kind, double t, std::vector<std::size_t> phases, std::vector<double> xs) {
     Event e;
     e.kind = kind;
     e.temperature = t;
     e.phases = std::move(phases);
     e.compositions = std::move(xs);
-    e.below = {Phase::alpha, Phase::alpha};
-    e.above = {Phase::alpha};
+    e.below = {ALPHA, ALPHA};
+    e.above = {ALPHA};
     return e;
   };
-  d.events = {event(EventKind::pure_A, 800.0000001, {Phase::alpha, Phase::beta}, {}),
-              event(EventKind::three_phase, 1000.7649, {Phase::alpha, Phase::beta, Phase::alpha},
+  d.events = {event(EventKind::pure_A, 800.0000001, {ALPHA, BETA}, {}),
+              event(EventKind::eutectoid, 1000.7649, {ALPHA, BETA, ALPHA},
                     {0.1696691, 0.5, 0.8303309}),
-              event(EventKind::congruent, 1100.0, {Phase::alpha, Phase::beta}, {0.3}),
-              event(EventKind::critical_point, 1202.718143, {Phase::alpha}, {0.5}),
+              event(EventKind::congruent, 1100.0, {ALPHA, BETA}, {0.3}),
+              event(EventKind::critical, 1202.718143, {ALPHA}, {0.5}),
               event(EventKind::other, 1300.0, {}, {}),
-              event(EventKind::pure_B, 1500.0, {Phase::alpha, Phase::beta}, {})};
+              event(EventKind::pure_B, 1500.0, {ALPHA, BETA}, {})};
   EXPECT_EQ(format_summary(d, range, "out.txt"),
             "Phase diagram: 7001 temperatures, 800.00 K to 1500.00 K in steps of 0.1 K, table in "
             "out.txt\n"

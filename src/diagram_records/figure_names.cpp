@@ -1,6 +1,6 @@
-#include "regular_mapper/figure_names.hpp"
+#include "diagram_records/figure_names.hpp"
 
-namespace alloy::diagram {
+namespace alloy {
 namespace {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -104,4 +104,4 @@ double weight_fraction(double x, double mass_a, double mass_b) {
   return b / (b + (1.0 - x) * mass_a);
 }
 
-}  // namespace alloy::diagram
+}  // namespace alloy

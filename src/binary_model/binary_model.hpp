@@ -1,5 +1,7 @@
-// What the general binary mapper needs to know of a system: its phases, and
-// at one temperature the Gibbs energy of each of them per mole of atoms.
+// The one model interface of a binary A-B system, every model class's (the
+// regular solution's two phases, a system read from a database): its phases,
+// and at one temperature the Gibbs energy of each of them per mole of atoms.
+// The general mapper maps any of them.
 //
 // A phase is either a solution, a curve G(X) over 0 < X < 1 whose mixing
 // entropy is the ideal -R(X ln X + (1-X) ln(1-X)) of one mixing sublattice,
@@ -8,13 +10,12 @@
 // relative to any reference common to all phases.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace alloy::hullmap {
+namespace alloy {
 
 // G, dG/dX and d2G/dX2 of a solution phase at one composition.
 struct GibbsPoint {
@@ -66,44 +67,4 @@ class BinaryModel {
   virtual std::unique_ptr<PhasesAtTemperature> at_temperature(double t) const = 0;
 };
 
-// A composition held by its log-odds u = ln(X/(1-X)), with X, 1 - X and their
-// logarithms derived without cancellation near either end.
-struct Composition {
-  double u = 0.0;
-  double x = 0.5;
-  double y = 0.5;
-  double ln_x = -0.6931471805599453;
-  double ln_y = -0.6931471805599453;
-};
-
-inline Composition composition_from_log_odds(double u) {
-  Composition c;
-  c.u = u;
-  const double e = std::exp(-std::fabs(u));
-  const double l1 = std::log1p(e);
-  if (u >= 0.0) {
-    c.x = 1.0 / (1.0 + e);
-    c.y = e / (1.0 + e);
-    c.ln_x = -l1;
-    c.ln_y = -u - l1;
-  } else {
-    c.x = e / (1.0 + e);
-    c.y = 1.0 / (1.0 + e);
-    c.ln_x = u - l1;
-    c.ln_y = -l1;
-  }
-  return c;
-}
-
-// From X and 1 - X, both given (either may be 0 for a compound at a pure end).
-inline Composition composition_from_fractions(double x, double y) {
-  Composition c;
-  c.x = x;
-  c.y = y;
-  c.ln_x = std::log(x);
-  c.ln_y = std::log(y);
-  c.u = c.ln_x - c.ln_y;
-  return c;
-}
-
-}  // namespace alloy::hullmap
+}  // namespace alloy

@@ -1,5 +1,6 @@
-// Independent checks of a mapped temperature: a brute-force lower convex hull
-// of finely sampled phases, and the thermodynamic identities of each field.
+// Independent checks of a mapped temperature, for any binary model and either
+// mapper: a brute-force lower convex hull of finely sampled phases, and the
+// thermodynamic identities of each field.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,9 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "general_mapper/hull_map.hpp"
+#include "binary_model/binary_model.hpp"
+#include "diagram_records/composition.hpp"
+#include "diagram_records/temperature_map.hpp"
 
-namespace alloy::hullmap::testing {
+namespace alloy::testing {
 
 // A two-phase segment of a brute-force hull: its ends' log-odds and phases.
 struct Segment {
@@ -177,4 +180,4 @@ inline void expect_identities(const BinaryModel& model, const TemperatureMap& ma
   }
 }
 
-}  // namespace alloy::hullmap::testing
+}  // namespace alloy::testing

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace alloy::diagram {
+namespace alloy {
 
 // "CU" -> "Cu", "sn" -> "Sn", "VA" -> "Va": the first letter upper case and
 // the rest lower; anything but ASCII letters is kept as it is.
@@ -45,4 +45,4 @@ bool apply_phase_labels(const std::vector<PhaseLabel>& labels, const std::vector
 // mass_b (both above 0): x·mB / (x·mB + (1 − x)·mA).
 double weight_fraction(double x, double mass_a, double mass_b);
 
-}  // namespace alloy::diagram
+}  // namespace alloy

@@ -1,33 +1,25 @@
-// The temperatures a diagram is mapped at, and the magnitudes the mapper is
-// made for.
+// The temperatures a diagram is mapped at, and the temperatures the mappers
+// are made for.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <limits>
 
-#include "model/model.hpp"
-
-namespace alloy::diagram {
+namespace alloy {
 
 inline constexpr std::size_t MAX_TEMPERATURES = 10'000'000;
 
-// The magnitudes the mapper is made for: temperatures up to 1e12 K and model
-// parameters up to 1e12 (J/mol, J/(mol K)), far beyond any alloy and far
-// inside the range of a double, so that no energy, difference or product of
-// two overflows.
+// The temperatures the mappers are made for: up to 1e12 K, far beyond any
+// alloy and far inside the range of a double, so that no energy, difference
+// or product of two overflows (with the regular solution's parameters up to
+// regular_mapper::MAX_PARAMETER).
 inline constexpr double MAX_TEMPERATURE = 1e12;
-inline constexpr double MAX_PARAMETER = 1e12;
 // The lowest temperature mapped, a millikelvin.  Far below it R*T nears the
 // smallest doubles and L/(R*T) overflows (at 1e-307 K a certain gap came
 // out as one phase); at and above it every composition, however close to a
 // pure element, is still a double and the fields come out right.
 inline constexpr double MIN_TEMPERATURE = 1e-3;
-
-// The index (in the order of PARAMETER_NAMES) of the first of the ten
-// parameters whose magnitude is above MAX_PARAMETER, or -1 when all are
-// within it.
-int first_parameter_out_of_range(const ModelParameters& params);
 
 struct TemperatureRange {
   double from = 800.0;
@@ -58,4 +50,4 @@ enum class RangeFault {
 // RangeFault::none, or returns the first fault and leaves range unchanged.
 RangeFault make_temperature_range(double from, double to, double step, TemperatureRange& range);
 
-}  // namespace alloy::diagram
+}  // namespace alloy

@@ -1,8 +1,9 @@
-#include "regular_mapper/temperature_range.hpp"
+#include "diagram_records/temperature_range.hpp"
 
 #include <cmath>
+#include <limits>
 
-namespace alloy::diagram {
+namespace alloy {
 
 RangeFault make_temperature_range(double from, double to, double step, TemperatureRange& range) {
   if (!std::isfinite(from)) return RangeFault::from_not_finite;
@@ -32,13 +33,4 @@ RangeFault make_temperature_range(double from, double to, double step, Temperatu
   return RangeFault::none;
 }
 
-int first_parameter_out_of_range(const ModelParameters& params) {
-  ModelParameters copy = params;
-  const auto slots = parameter_slots(copy);
-  for (int i = 0; i < PARAMETER_COUNT; ++i) {
-    if (!(std::fabs(*slots[i]) <= MAX_PARAMETER)) return i;
-  }
-  return -1;
-}
-
-}  // namespace alloy::diagram
+}  // namespace alloy

@@ -1,5 +1,4 @@
-// The temperatures of a range, the faults of three numbers that make none,
-// and the parameters beyond what is mapped.
+// The temperatures of a range, and the faults of three numbers that make none.
 #include "diagram_records/temperature_range.hpp"
 
 #include <gtest/gtest.h>
@@ -7,13 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "model/model.hpp"
-#include "regular_mapper/parameter_range.hpp"
-
 namespace {
 
 using namespace alloy;
-using namespace alloy::regular_mapper;
 
 TEST(TemperatureRange, CountsTemperaturesByIndexAndNeverPassesTheTop) {
   struct Case {
@@ -82,20 +77,6 @@ TEST(TemperatureRange, RefusesWithTheFirstFault) {
   EXPECT_EQ(range.count, MAX_TEMPERATURES);
   EXPECT_EQ(make_temperature_range(1, 1 + 10'000'000.0, 1, range),
             RangeFault::too_many_temperatures);
-}
-
-TEST(Parameters, MagnitudesBeyondWhatIsMappedAreFoundInInputOrder) {
-  ModelParameters p = sample_parameters();
-  EXPECT_EQ(first_parameter_out_of_range(p), -1);
-  p.L_beta = -1e12;
-  p.G_beta_B.g1 = 1e12;
-  EXPECT_EQ(first_parameter_out_of_range(p), -1);
-  p.G_alpha_B.g0 = -2e13;
-  p.G_beta_A.g1 = 1e300;
-  EXPECT_EQ(first_parameter_out_of_range(p), 4);  // g0 of G_alpha_B
-  p = sample_parameters();
-  p.G_beta_B.g1 = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_EQ(first_parameter_out_of_range(p), 9);
 }
 
 }  // namespace

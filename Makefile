@@ -133,7 +133,7 @@ bench-diagram: bench-build
 bench-build:
 	scripts/setup.sh bench
 	$(call configure,$(BUILD),$(RELEASE) -DBINARY_ALLOY_BENCH=ON)
-	cmake --build $(BUILD) -j $(JOBS) --target solver_bench tdb_bench sweep_passes yardstick alternate binary-alloy binary-alloy-diagram
+	cmake --build $(BUILD) -j $(JOBS) --target solver_bench tdb_bench sweep_passes yardstick yardstick-durable alternate binary-alloy binary-alloy-diagram
 
 # Installs the programs, their manual pages, the example parameter file and
 # the Python module under PREFIX (default /usr/local; the module in the

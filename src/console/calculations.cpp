@@ -149,10 +149,13 @@ bool single_temperature_dialogue(RunState& state, Console& console, RestartRando
 
   print(console, "*Step 1. Print G-X Curve Datas\n");
   flush(console);  // the tables take a while to reach the disk
-  std::string table;
-  const bool finite = write_gx_curve(table, state.parameters, t);
-  curve.write(table);
-  curve.start_sync();
+  bool finite = true;
+  {
+    std::string table;
+    finite = write_gx_curve(table, state.parameters, t);
+    curve.write(table);
+    curve.start_sync();
+  }  // its memory serves the line table next
   // The tangent and its table are computed while the G-X table goes to the
   // disk, and the two tables are synced together; the transcript below is
   // printed in its order, and stops where a table that could not be written

@@ -45,8 +45,10 @@ extern "C" void remove_pending_and_die(int signal_number) {
   std::raise(signal_number);
 }
 
-// What write() gathers before handing it to the file.
+// What write() gathers before handing it to the file, and the size from
+// which a piece is handed over as it is.
 constexpr std::size_t GATHERED_BYTES = 64 * 1024;
+constexpr std::size_t LARGE_PIECE = 4096;
 
 // The mode a new file gets from open: 0666 less the umask.
 mode_t default_file_mode() {
@@ -149,7 +151,7 @@ void TableFile::drain() {
 void TableFile::write(std::string_view text) {
   if (descriptor_ < 0 || text.empty() || write_error_ != 0) return;
   if (pending_.size() + text.size() > GATHERED_BYTES) drain();
-  if (text.size() >= GATHERED_BYTES / 2) {
+  if (pending_.empty() && text.size() >= LARGE_PIECE) {
     write_out(text);  // a whole table at once: no copy
   } else {
     if (pending_.capacity() == 0) pending_.reserve(GATHERED_BYTES);

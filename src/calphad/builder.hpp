@@ -66,6 +66,11 @@ class Builder {
   bool compile_functions(PhaseModel& model);
   bool check_coverage(const tdb::Phase& phase, PhaseModel& model);
   bool build_sublattice_model(const tdb::Phase& phase, PhaseModel& model);
+  // The type definition that gives `phase` a disordered part, or nullptr.
+  const tdb::TypeDefinition* disordered_part(const tdb::Phase& phase) const;
+  // The disordered part of an order-disorder phase, once the ordered
+  // phase's own model is built (cef.hpp, CefDisorderedPart).
+  bool build_disordered_part(const tdb::Phase& phase, const tdb::TypeDefinition& t, PhaseModel& model);
   // How one parameter of a phase stands against the phase's CONSTITUENT line.
   enum class ParameterFit { kept, skipped, failed };
   // The number of sublattices must be the phase's, and no constituent named

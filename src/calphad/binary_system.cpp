@@ -56,13 +56,14 @@ bool Builder::select(const std::vector<std::string>& wanted, std::vector<const t
     chosen.push_back(&phase);
   }
   // The disordered part of a chosen order-disorder phase is that phase's
-  // disordered branch, not a phase of its own.
+  // disordered branch, not a phase of its own (unless it has a disordered
+  // part itself, which its build refuses).
   std::set<std::string> parts;
   for (const tdb::Phase* phase : chosen) {
     if (const tdb::TypeDefinition* t = disordered_part(*phase)) parts.insert(t->disordered_phase);
   }
   chosen.erase(std::remove_if(chosen.begin(), chosen.end(),
-                              [&](const tdb::Phase* p) { return parts.count(p->name) != 0; }),
+                              [&](const tdb::Phase* p) { return parts.count(p->name) != 0 && disordered_part(*p) == nullptr; }),
                chosen.end());
   if (chosen.empty()) {
     error_ = db_.file_name + ": no phase can hold " + a_ + " or " + b_;

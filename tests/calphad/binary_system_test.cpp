@@ -330,8 +330,8 @@ TEST(BinarySystem, ChoosesThePhasesOfTwoElementsOutOfSeveral) {
   }
   // For Cu-Ni they would be taken, and one of them cannot be.
   EXPECT_EQ(load_error(db, "CU", "NI"),
-            "t.tdb:77: phase NI3_ORDERED: the order-disorder part DIS_PART (TYPE_DEFINITION O at line 45) is not "
-            "supported; leave the phase out with --phases");
+            "t.tdb:77: phase NI3_ORDERED: an order-disorder phase that does not reach both pure elements "
+            "(TYPE_DEFINITION O at line 45) is not supported; leave the phase out with --phases");
   const BinarySystem cuni = load(db, "CU", "NI", {"liquid", "FCC_A1:whatever"});
   EXPECT_EQ(names(cuni), (std::vector<std::string>{"LIQUID", "FCC_A1"}));
   const BinarySystem cuni_alone = load(fixture("cu_ni.tdb"), "CU", "NI");

@@ -98,6 +98,8 @@ TEST(ReadDatabase, AcceptsCommandsWithoutModelAndWindowsLineEnds) {
   EXPECT_TRUE(db.type_definitions[0].carries_model);
   EXPECT_FALSE(db.type_definitions[0].magnetic);
   EXPECT_EQ(db.type_definitions[0].amendment, "DIS_PART");
+  EXPECT_EQ(db.type_definitions[0].disordered_phase, "BCC_A2");
+  EXPECT_FALSE(db.type_definitions[0].never_disorders);
 }
 
 TEST(ReadDatabase, ReportsEachMalformedCommandWithItsFileAndLine) {

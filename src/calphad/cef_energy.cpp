@@ -87,10 +87,12 @@ void CefAtTemperature::add_disordered_part(const std::vector<CefTerm>& own,
   const CefDisorderedPart& d = model_->disordered;
   thread_local std::vector<double> z;
   thread_local CefValue f;
-  apply_map(d.to_disordered, y, d.size, z);
-  expand(part, part_coefficients, z, f);
-  add_through_map(f, d.to_disordered, d.scale, out);
-  if (!d.subtract) return;
+  if (!part.empty()) {
+    apply_map(d.to_disordered, y, d.size, z);
+    expand(part, part_coefficients, z, f);
+    add_through_map(f, d.to_disordered, d.scale, out);
+  }
+  if (!d.subtract || own.empty()) return;
   apply_map(d.to_average, y, y.size(), z);
   expand(own, own_coefficients, z, f);
   add_through_map(f, d.to_average, -1.0, out);

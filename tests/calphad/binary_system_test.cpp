@@ -350,16 +350,37 @@ std::string with_phase(const std::string& lines) {
          lines;
 }
 
+// An end member the file gives no G parameter has G = 0 (an absent
+// parameter is zero), said in a warning naming it: the phase is the same as
+// with the parameter written as 0, for sublattices and for a species.
+TEST(BinarySystem, EndMemberWithoutItsParameterIsZeroWithAWarning) {
+  const std::string ordered = "PHASE S % 2 1 1 !\nCONSTITUENT S :A,B:A,B: !\nPARAMETER G(S,A:A;0) 298.15 0; 6000 N !\n"
+                              "PARAMETER G(S,B:B;0) 298.15 0; 6000 N !\nPARAMETER G(S,B:A;0) 298.15 -9000; 6000 N !\n";
+  const std::string associate = "PHASE S % 1 1 !\nCONSTITUENT S :A,B,AB: !\nPARAMETER G(S,A;0) 298.15 0; 6000 N !\n"
+                                "PARAMETER G(S,B;0) 298.15 0; 6000 N !\nPARAMETER G(S,A,B;0) 298.15 9000; 6000 N !\n";
+  struct Case {
+    std::string lines, absent, warning;
+  };
+  const Case cases[] = {
+      {ordered, "PARAMETER G(S,A:B;0) 298.15 0; 6000 N !\n", "t.tdb:7: phase S: the end member A:B has no G parameter"},
+      {associate, "PARAMETER G(S,AB;0) 298.15 0; 6000 N !\n", "t.tdb:7: phase S: the end member AB has no G parameter"},
+  };
+  for (const Case& c : cases) {
+    const BinarySystem absent = load(with_phase(c.lines), "A", "B");
+    const BinarySystem given = load(with_phase(c.lines + c.absent), "A", "B");
+    bool warned = false;
+    for (const std::string& w : absent.warnings) warned = warned || w.find(c.warning) != std::string::npos;
+    EXPECT_TRUE(warned) << c.warning;
+    for (double x : {0.2, 0.5, 0.7}) EXPECT_EQ(g_at(absent, "S", 800, x), g_at(given, "S", 800, x)) << c.absent;
+  }
+}
+
 TEST(BinarySystem, RefusesModelsOutsideItsClassNamingThePhase) {
   struct Case {
     const char* lines;
     const char* error;
   };
   const Case cases[] = {
-      {"PHASE S % 2 1 1 !\nCONSTITUENT S :A,B:A,B: !\nPARAMETER G(S,A:A;0) 298.15 0; 6000 N !\n"
-       "PARAMETER G(S,B:B;0) 298.15 0; 6000 N !\nPARAMETER G(S,B:A;0) 298.15 0; 6000 N !\n",
-       "t.tdb:7: phase S: the end member A:B without its G parameter is not supported; leave the phase out with "
-       "--phases"},
       {"PHASE S % 2 1 1 !\nCONSTITUENT S :A,B:A,B: !\nPARAMETER G(S,A:A;0) 298.15 0; 6000 N !\n"
        "PARAMETER G(S,B:B;0) 298.15 0; 6000 N !\nPARAMETER G(S,B:A;0) 298.15 0; 6000 N !\n"
        "PARAMETER G(S,A:B;0) 298.15 0; 6000 N !\nPARAMETER G(S,A,B:A,B;1) 298.15 0; 6000 N !\n",
@@ -370,10 +391,6 @@ TEST(BinarySystem, RefusesModelsOutsideItsClassNamingThePhase) {
        "supported; leave the phase out with --phases"},
       {"PHASE I:Y % 2 1 1 !\nCONSTITUENT I :A,B:VA: !\n",
        "t.tdb:7: phase I: the ionic liquid model (:Y) is not supported; leave the phase out with --phases"},
-      {"PHASE S % 1 1 !\nCONSTITUENT S :A,B,AB: !\nPARAMETER G(S,A;0) 298.15 0; 6000 N !\n"
-       "PARAMETER G(S,B;0) 298.15 0; 6000 N !\n",
-       "t.tdb:7: phase S: the end member AB without its G parameter is not supported; leave the phase out with "
-       "--phases"},
       {"PHASE S % 1 1 !\nCONSTITUENT S :A+,B: !\n",
        "t.tdb:7: phase S: the ionic constituent A+ is not supported; leave the phase out with --phases"},
       {"TYPE_DEFINITION X GES A_P_D S EXCESS_MODEL MUGGIANU !\nPHASE S %X 1 1 !\nCONSTITUENT S :A,B: !\n",

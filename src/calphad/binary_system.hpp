@@ -100,7 +100,10 @@ class PhaseAtTemperature {
   // with equal value and slope but not curvature), and where T_C or beta
   // crosses zero (the magnetic part changes branch; at beta = 0, dG/dX
   // jumps).  Between them G is analytic.  Empty without a magnetic term.
-  // Only for solution phases.
+  // For a sublattice phase, where its lowest branch of site fractions
+  // changes to another (an ordered and a disordered branch crossing: dG/dX
+  // jumps down, and the phase has a gap of its own there).  Only for
+  // solution phases.
   std::vector<double> knots() const;
 
   // A phase of several mixing sublattices: its model at this temperature

@@ -208,6 +208,11 @@ CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus
 // centre), their centre and the disordered point.
 CefMinimum cef_minimum_covering(const CefAtTemperature& phase, double x, double one_minus_x);
 
+// The compositions where the phase's lowest branch changes from one local
+// minimum to another that is not its continuation (an ordered and a
+// disordered branch crossing): G(X) has a kink there.  Ascending.
+std::vector<double> cef_branch_crossings(const CefAtTemperature& phase);
+
 // One descent from y (site fractions of composition x, the fractions to
 // vary positive, the others zero): y becomes the local minimum and f its
 // energy per mole of atoms; *minimum tells whether the reduced Hessian there

@@ -152,6 +152,57 @@ TEST(OrderDisorderPhase, NeverDisorderKeepsTheOrderedTermsWhole) {
   }
 }
 
+// A B2 phase whose ordering is first order: a negative reciprocal term
+// makes the quartic of G in the order parameter negative, so that at 2400 K
+// an ordered and a disordered minimum coexist near X = 0.45 and cross.
+// (Made-up values, chosen for that.)  The crossing is a knot of G: the
+// branches meet there with equal G, the slope falls across it, and the
+// site fractions jump from one branch to the other.  The Bragg-Williams
+// phase, second order, has no knot.
+const char* const FIRST_ORDER = R"(
+ELEMENT VA VACUUM 0 0 0 !
+ELEMENT A FCC_A1 1 0 0 !
+ELEMENT B FCC_A1 1 0 0 !
+TYPE_DEFINITION ' GES A_P_D ORD DIS_PART DIS,,, !
+PHASE DIS % 1 1 !
+CONSTITUENT DIS :A,B: !
+PARAMETER G(DIS,A;0) 298.15 0; 6000 N !
+PARAMETER G(DIS,B;0) 298.15 0; 6000 N !
+PHASE ORD %' 2 0.5 0.5 !
+CONSTITUENT ORD :A,B:A,B: !
+PARAMETER G(ORD,A:A;0) 298.15 0; 6000 N !
+PARAMETER G(ORD,B:B;0) 298.15 0; 6000 N !
+PARAMETER G(ORD,A:B;0) 298.15 -30000; 6000 N !
+PARAMETER G(ORD,B:A;0) 298.15 -30000; 6000 N !
+PARAMETER G(ORD,A,B:A,B;0) 298.15 -40000; 6000 N !
+)";
+
+TEST(OrderDisorderPhase, CrossingBranchesAreKnotsOfG) {
+  BinarySystem system;
+  std::string error;
+  ASSERT_TRUE(load_binary_system(FIRST_ORDER, "t.tdb", "A", "B", {}, system, error)) << error;
+  ASSERT_EQ(system.phases.size(), 1u);
+  const PhaseAtTemperature at = system.phases[0].at_temperature(2400);
+  const std::vector<double> knots = at.knots();
+  ASSERT_EQ(knots.size(), 2u);  // either side of X = 1/2
+  EXPECT_NEAR(knots[0], 1 - knots[1], 1e-9);
+  for (double k : knots) {
+    EXPECT_GT(k, 0.43);
+    EXPECT_LT(k, 0.57);
+    const double h = 1e-7;
+    const GibbsPoint left = at.at(k - h, 1 - k + h), right = at.at(k + h, 1 - k - h);
+    const std::vector<double> y_left = at.site_fractions(k - h, 1 - k + h);
+    const std::vector<double> y_right = at.site_fractions(k + h, 1 - k - h);
+    const double order_left = std::fabs(y_left[1] - y_left[3]), order_right = std::fabs(y_right[1] - y_right[3]);
+    EXPECT_GT(std::fabs(order_left - order_right), 0.1) << k;
+    // Continuous G, a slope that falls by far more than its change over 2h.
+    EXPECT_NEAR(right.g - left.g, 0.5 * (left.dg + right.dg) * 2 * h, 1e-6) << k;
+    EXPECT_GT(left.dg - right.dg, 10.0) << k;
+  }
+  const BinarySystem b2 = load(fixture());
+  EXPECT_TRUE(b2.phases[0].at_temperature(900).knots().empty());
+}
+
 // What the loader refuses, by name.
 TEST(OrderDisorderPhase, RefusesWhatItCannotPartition) {
   struct Case {

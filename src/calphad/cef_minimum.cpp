@@ -622,19 +622,37 @@ std::vector<double> cef_branch_crossings(const CefAtTemperature& phase) {
     if (left.empty() || right.empty() || (left.size() < 2 && right.size() < 2)) continue;
     double lo = j / static_cast<double>(cells), hi = (j + 1) / static_cast<double>(cells);
     std::vector<double> a = left.front(), b = right.front();
-    std::vector<double> carried = a;
-    double f_carried = 0, f_b = 0, f_a = 0;
-    if (!follow(carried, hi, f_carried) || same(carried, b)) continue;
-    std::vector<double> b_here = b;
-    if (!follow(b_here, hi, f_b) || !(f_carried > f_b)) continue;
+    const double tie = 1e-9;
+    // The left's lowest carried right lies above the right's lowest, or the
+    // right's carried left above the left's: the lowest branch changed.
+    // (A branch that merges into the other comes out the same and is no
+    // crossing; two minima of equal energy, such as the two variants of an
+    // ordered arrangement, are none either.)
+    auto changed = [&](const std::vector<double>& from, const std::vector<double>& to, double x) {
+      std::vector<double> carried = from, here = to;
+      double f_carried = 0, f_here = 0;
+      return follow(carried, x, f_carried) && !same(carried, to) && follow(here, x, f_here) &&
+             f_carried > f_here + tie * (std::fabs(f_here) + 1.0);
+    };
+    if (!changed(a, b, hi) && !changed(b, a, lo)) continue;
     bool crossing = true;
     for (int step = 0; step < 80; ++step) {
       const double mid = lo + 0.5 * (hi - lo);
       if (!(mid > lo && mid < hi)) break;
       std::vector<double> a_mid = a, b_mid = b;
-      if (!follow(a_mid, mid, f_a) || !follow(b_mid, mid, f_b) || same(a_mid, b_mid)) {
+      double f_a = 0, f_b = 0;
+      if (!follow(a_mid, mid, f_a) || !follow(b_mid, mid, f_b)) {
         crossing = false;
         break;
+      }
+      if (same(a_mid, b_mid)) {
+        // One branch ends before mid: the one that survives is the lowest there.
+        double to_a = 0, to_b = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+          to_a = std::max(to_a, std::fabs(a_mid[i] - a[i]));
+          to_b = std::max(to_b, std::fabs(a_mid[i] - b[i]));
+        }
+        f_a = to_a < to_b ? f_b - 1.0 : f_b + 1.0;
       }
       if (f_a <= f_b) {
         lo = mid;

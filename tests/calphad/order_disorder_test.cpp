@@ -22,7 +22,11 @@ namespace {
 constexpr double ORDERING_ENERGY = -8339.45353;  // u of tests/data/tdb/co_fe_b2.tdb, J/mol
 constexpr double ORDERING_TEMPERATURE = 1003.0;  // -u/R, K
 
-std::string fixture() { return test_support::read_file(std::string(TDB_DATA_DIR) + "/co_fe_b2.tdb"); }
+std::string fixture() {
+  std::string path = TDB_DATA_DIR;
+  path += "/co_fe_b2.tdb";
+  return test_support::read_file(path);
+}
 
 BinarySystem load(const std::string& text, const std::vector<std::string>& phases = {}) {
   BinarySystem system;

@@ -6,12 +6,15 @@
 #include "calc/format.hpp"
 #include "calc/tables.hpp"
 #include "regular_mapper/figure_names.hpp"
-#include "diagram_text.hpp"
+#include "report/diagram_text.hpp"
 #include "diagram_picture.hpp"
 #include "picture_page.hpp"
 #include "platform/file_names.hpp"
 
 namespace alloy::diagram {
+
+using namespace report;
+
 namespace {
 
 const char* const CURVE_COLOURS[] = {"#1f5fa8", "#c0392b", "#2e8b57", "#d2691e", "#7b3fa0",
@@ -46,44 +49,6 @@ std::vector<std::string> gx_title(const SystemNames& names, const std::string& t
     first += " \xc2\xb0" "C)";
   }
   return {first + ", from " + file_name(tdb_path), "relative to the line between the stable pure elements"};
-}
-
-
-DiagramData database_data(const hullmap::BinaryModel& model, const hullmap::PhaseDiagram& diagram,
-                          const TemperatureRange& range) {
-  DiagramData data;
-  for (const hullmap::PhaseInfo& p : model.phases()) data.phases.push_back({p.name, p.compound, p.compound_x});
-  data.step = range.step;
-  data.rows.reserve(diagram.rows.size());
-  for (const hullmap::TemperatureMap& row : diagram.rows) {
-    DiagramData::Row r;
-    r.temperature = row.temperature;
-    r.single_phase = row.single_phase;
-    for (const hullmap::Field& f : row.fields) r.fields.push_back({f.left_phase, f.right_phase, f.left.x, f.right.x});
-    data.rows.push_back(std::move(r));
-  }
-  for (const hullmap::Event& e : diagram.events) {
-    DiagramData::Event event;
-    event.temperature = e.temperature;
-    event.phases = e.phases;
-    if (hullmap::is_three_phase(e.kind)) {
-      event.kind = DiagramData::EventKind::three_phase;
-      event.name = hullmap::event_kind_name(e.kind);
-      event.compositions = e.compositions;
-    } else if (e.kind == hullmap::EventKind::critical) {
-      event.kind = DiagramData::EventKind::critical;
-      event.compositions = e.compositions;
-    } else if (e.kind == hullmap::EventKind::pure_A || e.kind == hullmap::EventKind::pure_B) {
-      event.compositions.assign(event.phases.size(), e.kind == hullmap::EventKind::pure_A ? 0.0 : 1.0);
-    } else if (e.kind == hullmap::EventKind::congruent && !e.compositions.empty()) {
-      event.kind = DiagramData::EventKind::congruent;
-      event.compositions.assign(event.phases.size(), e.compositions.front());
-    } else {
-      event.phases.clear();
-    }
-    data.events.push_back(std::move(event));
-  }
-  return data;
 }
 
 std::string gx_picture_script(const hullmap::BinaryModel& model, const hullmap::PhasesAtTemperature& phases,

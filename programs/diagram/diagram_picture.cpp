@@ -5,9 +5,12 @@
 #include <tuple>
 
 #include "regular_mapper/figure_names.hpp"
-#include "diagram_text.hpp"
+#include "report/diagram_text.hpp"
 
 namespace alloy::diagram {
+
+using namespace report;
+
 namespace {
 
 // Single-phase fields in light tints, one per phase; two-phase fields in

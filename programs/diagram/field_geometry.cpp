@@ -8,6 +8,9 @@
 #include "regular_mapper/figure_names.hpp"
 
 namespace alloy::diagram {
+
+using namespace report;
+
 namespace {
 
 constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();

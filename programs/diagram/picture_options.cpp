@@ -10,7 +10,7 @@
 
 #include "regular_mapper/figure_names.hpp"
 #include "diagram_picture.hpp"
-#include "diagram_text.hpp"
+#include "report/diagram_text.hpp"
 #include "gnuplot.hpp"
 #include "options.hpp"
 #include "platform/file_names.hpp"
@@ -19,6 +19,8 @@
 #include "text_file.hpp"
 
 namespace alloy::diagram {
+
+using namespace report;
 
 void add_picture_options(CLI::App& app, PictureOptions& options) {
   options.plot = app.add_option("--plot", options.plot_path,

@@ -14,12 +14,11 @@
 
 #include "calc/format.hpp"
 #include "database.hpp"
-#include "database_text.hpp"
+#include "report/database_text.hpp"
 #include "calc/gx_curve.hpp"
 #include "regular_mapper/phase_map.hpp"
-#include "diagram_text.hpp"
+#include "report/diagram_text.hpp"
 #include "model/model.hpp"
-#include "options.hpp"
 #include "web_engine.hpp"
 
 using emscripten::val;
@@ -77,7 +76,7 @@ std::string check_parameter_values(const val& values) {
   ModelParameters p = parameters_from(values);
   const int beyond = diagram::first_parameter_out_of_range(p);
   if (beyond < 0) return "";
-  return diagram::parameter_range_message(beyond, *parameter_slots(p)[beyond]);
+  return report::parameter_range_message(beyond, *parameter_slots(p)[beyond]);
 }
 
 // The G-X curves on the tables' grid: x, G_alpha, G_beta for each of the 999
@@ -254,7 +253,7 @@ val console_tables(const val& values, double t) {
 // The table of binary-alloy-diagram for the page's diagram.
 std::string diagram_table(const val& values, double from, double to, int count) {
   const ModelParameters p = parameters_from(values);
-  return diagram::format_table(diagram::map_phase_diagram(p, diagram_range(from, to, count), 1));
+  return report::format_table(diagram::map_phase_diagram(p, diagram_range(from, to, count), 1));
 }
 
 // ---------------------------------------------------------------------------
@@ -351,7 +350,7 @@ val database_table(double from, double to, int count) {
   if (!d.error.empty()) return failure(d.error);
   val out = val::object();
   out.set("ok", true);
-  out.set("table", diagram::format_database_table(*database, d));
+  out.set("table", report::format_database_table(*database, d));
   return out;
 }
 

@@ -1,13 +1,16 @@
-#include "picture_data.hpp"
+#include "report/picture_data.hpp"
 
 #include <filesystem>
 
 #include "regular_mapper/figure_names.hpp"
-#include "diagram_text.hpp"
+#include "report/diagram_text.hpp"
 #include "general_mapper/hull_map.hpp"
 #include "platform/file_names.hpp"
 
-namespace alloy::diagram {
+namespace alloy::report {
+
+using namespace diagram;
+
 
 DiagramData regular_solution_data(const PhaseDiagram& diagram, const TemperatureRange& range) {
   DiagramData data;
@@ -64,6 +67,43 @@ DiagramData regular_solution_data(const PhaseDiagram& diagram, const Temperature
   return data;
 }
 
+DiagramData database_data(const hullmap::BinaryModel& model, const hullmap::PhaseDiagram& diagram,
+                          const TemperatureRange& range) {
+  DiagramData data;
+  for (const hullmap::PhaseInfo& p : model.phases()) data.phases.push_back({p.name, p.compound, p.compound_x});
+  data.step = range.step;
+  data.rows.reserve(diagram.rows.size());
+  for (const hullmap::TemperatureMap& row : diagram.rows) {
+    DiagramData::Row r;
+    r.temperature = row.temperature;
+    r.single_phase = row.single_phase;
+    for (const hullmap::Field& f : row.fields) r.fields.push_back({f.left_phase, f.right_phase, f.left.x, f.right.x});
+    data.rows.push_back(std::move(r));
+  }
+  for (const hullmap::Event& e : diagram.events) {
+    DiagramData::Event event;
+    event.temperature = e.temperature;
+    event.phases = e.phases;
+    if (hullmap::is_three_phase(e.kind)) {
+      event.kind = DiagramData::EventKind::three_phase;
+      event.name = hullmap::event_kind_name(e.kind);
+      event.compositions = e.compositions;
+    } else if (e.kind == hullmap::EventKind::critical) {
+      event.kind = DiagramData::EventKind::critical;
+      event.compositions = e.compositions;
+    } else if (e.kind == hullmap::EventKind::pure_A || e.kind == hullmap::EventKind::pure_B) {
+      event.compositions.assign(event.phases.size(), e.kind == hullmap::EventKind::pure_A ? 0.0 : 1.0);
+    } else if (e.kind == hullmap::EventKind::congruent && !e.compositions.empty()) {
+      event.kind = DiagramData::EventKind::congruent;
+      event.compositions.assign(event.phases.size(), e.compositions.front());
+    } else {
+      event.phases.clear();
+    }
+    data.events.push_back(std::move(event));
+  }
+  return data;
+}
+
 void to_weight_fractions(DiagramData& data, double mass_a, double mass_b) {
   const auto w = [&](double& x) { x = weight_fraction(x, mass_a, mass_b); };
   for (DiagramData::PhaseEntry& p : data.phases) w(p.compound_x);
@@ -93,4 +133,4 @@ std::string range_title(const TemperatureRange& range) {
          shortest_text(range.step) + " K";
 }
 
-}  // namespace alloy::diagram
+}  // namespace alloy::report

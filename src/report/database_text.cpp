@@ -1,14 +1,15 @@
-#include "database_text.hpp"
+#include "report/database_text.hpp"
 
 #include <algorithm>
 
 #include "calc/format.hpp"
 #include "calc/tables.hpp"
-#include "diagram_text.hpp"
 
-namespace alloy::diagram {
+namespace alloy::report {
+
+using diagram::TemperatureRange;
+
 namespace {
-
 
 const std::string& name_of(const hullmap::BinaryModel& model, std::size_t phase) {
   return model.phases()[phase].name;
@@ -34,39 +35,13 @@ std::string database_region_name(const hullmap::BinaryModel& model, const hullma
 }
 
 std::string format_database_table(const hullmap::BinaryModel& model, const hullmap::PhaseDiagram& diagram) {
-  std::string whole;
-  write_database_table(model, diagram, [&](std::string_view chunk) {
-    whole += chunk;
-    return true;
-  });
-  return whole;
+  return whole_table([&](const TableSink& sink) { return write_database_table(model, diagram, sink); });
 }
 
 bool write_database_table(const hullmap::BinaryModel& model, const hullmap::PhaseDiagram& diagram,
                           const TableSink& sink) {
-  std::string out = TABLE_HEADER;
-  out.reserve(TABLE_CHUNK + 256);
-  for (const hullmap::TemperatureMap& row : diagram.rows) {
-    if (!pass_on(out, sink)) return false;
-    if (row.fields.empty()) {
-      append_fixed(out, row.temperature, 2);
-      out += '\t';
-      out += name_of(model, row.single_phase);
-      out += "\t\t\n";
-      continue;
-    }
-    for (const hullmap::Field& field : row.fields) {
-      append_fixed(out, row.temperature, 2);
-      out += '\t';
-      out += database_region_name(model, field);
-      out += '\t';
-      append_fixed(out, field.left.x, 6);
-      out += '\t';
-      append_fixed(out, field.right.x, 6);
-      out += '\n';
-    }
-  }
-  return pass_on(out, sink, true);
+  return write_phase_table(diagram, [&](std::size_t phase) -> const std::string& { return name_of(model, phase); },
+                           sink);
 }
 
 std::string format_database_summary(const hullmap::BinaryModel& model, const hullmap::PhaseDiagram& diagram,
@@ -124,12 +99,7 @@ std::string format_database_summary(const hullmap::BinaryModel& model, const hul
 
 std::string format_gx_table(const hullmap::BinaryModel& model, const hullmap::PhasesAtTemperature& phases,
                             const hullmap::TemperatureMap& map, const SystemNames& names) {
-  std::string whole;
-  write_gx_table(model, phases, map, names, [&](std::string_view chunk) {
-    whole += chunk;
-    return true;
-  });
-  return whole;
+  return whole_table([&](const TableSink& sink) { return write_gx_table(model, phases, map, names, sink); });
 }
 
 bool write_gx_table(const hullmap::BinaryModel& model, const hullmap::PhasesAtTemperature& phases,
@@ -199,4 +169,4 @@ std::string format_gx_summary(const hullmap::BinaryModel& model, const hullmap::
   return out;
 }
 
-}  // namespace alloy::diagram
+}  // namespace alloy::report

@@ -1,10 +1,13 @@
-#include "diagram_text.hpp"
+#include "report/diagram_text.hpp"
 
 #include <charconv>
 
 #include "calc/format.hpp"
 
-namespace alloy::diagram {
+namespace alloy::report {
+
+using namespace diagram;
+
 namespace {
 
 void append_phases(std::string& out, const std::vector<Phase>& phases) {
@@ -36,41 +39,21 @@ bool pass_on(std::string& out, const TableSink& sink, bool last) {
   return taken;
 }
 
-std::string format_table(const PhaseDiagram& diagram) {
+std::string whole_table(const std::function<bool(const TableSink&)>& write) {
   std::string whole;
-  write_table(diagram, [&](std::string_view chunk) {
+  write([&](std::string_view chunk) {
     whole += chunk;
     return true;
   });
   return whole;
 }
 
+std::string format_table(const PhaseDiagram& diagram) {
+  return whole_table([&](const TableSink& sink) { return write_table(diagram, sink); });
+}
+
 bool write_table(const PhaseDiagram& diagram, const TableSink& sink) {
-  std::string out = TABLE_HEADER;
-  out.reserve(TABLE_CHUNK + 256);
-  for (const TemperatureMap& row : diagram.rows) {
-    if (!pass_on(out, sink)) return false;
-    if (row.fields.empty()) {
-      append_fixed(out, row.temperature, 2);
-      out += '\t';
-      out += phase_name(row.single_phase);
-      out += "\t\t\n";
-      continue;
-    }
-    for (const TieLine& field : row.fields) {
-      append_fixed(out, row.temperature, 2);
-      out += '\t';
-      out += phase_name(field.left_phase);
-      out += '+';
-      out += phase_name(field.right_phase);
-      out += '\t';
-      append_fixed(out, field.left.x, 6);
-      out += '\t';
-      append_fixed(out, field.right.x, 6);
-      out += '\n';
-    }
-  }
-  return pass_on(out, sink, true);
+  return write_phase_table(diagram, phase_name, sink);
 }
 
 void append_range_line(std::string& out, const TemperatureRange& range, const std::string& table_path) {
@@ -138,4 +121,10 @@ std::string format_summary(const PhaseDiagram& diagram, const TemperatureRange& 
   return out;
 }
 
-}  // namespace alloy::diagram
+std::string parameter_range_message(int index, double value) {
+  return std::string(PARAMETER_NAMES[static_cast<std::size_t>(index)]) + ": " +
+         shortest_text(value) + " is out of range (magnitudes up to " +
+         shortest_text(MAX_PARAMETER) + " are mapped)";
+}
+
+}  // namespace alloy::report

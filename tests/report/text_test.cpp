@@ -3,12 +3,13 @@
 
 #include <string>
 
-#include "diagram_text.hpp"
+#include "report/diagram_text.hpp"
 
 namespace {
 
 using namespace alloy;
 using namespace alloy::diagram;
+using namespace alloy::report;
 
 TieLine field(Phase left, double x_left, Phase right, double x_right) {
   TieLine f;

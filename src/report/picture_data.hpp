@@ -2,16 +2,17 @@
 // the phases by number and name, at each mapped temperature the two-phase
 // fields from left to right, and the events between temperatures with the
 // compositions each phase has there.  Built from the mapper's result
-// records; the regular-solution mapper's adapter is here.
+// records of either mapper.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "general_mapper/hull_map.hpp"
 #include "regular_mapper/phase_map.hpp"
 
-namespace alloy::diagram {
+namespace alloy::report {
 
 struct DiagramData {
   struct PhaseEntry {
@@ -75,7 +76,12 @@ void to_weight_fractions(DiagramData& data, double mass_a, double mass_b);
 // The regular-solution diagram: phases alpha (0) and beta (1), each
 // three-phase line named by its kind as a database's is, both phases taken
 // for solids (eutectoid, monotectoid or peritectoid).
-DiagramData regular_solution_data(const PhaseDiagram& diagram, const TemperatureRange& range);
+DiagramData regular_solution_data(const diagram::PhaseDiagram& diagram, const diagram::TemperatureRange& range);
+
+// The diagram of a database system: the database's phase names, compounds at
+// their composition, the invariants named by kind.
+DiagramData database_data(const hullmap::BinaryModel& model, const hullmap::PhaseDiagram& diagram,
+                          const diagram::TemperatureRange& range);
 
 // The title's first line for the regular-solution model: "A-B phase
 // diagram, regular-solution model, sample parameter set" or "..., parameters
@@ -85,6 +91,6 @@ std::string regular_solution_title(const std::string& params_file);
 
 // The title's line of the temperatures mapped: "800 K to 1500 K in steps of
 // 0.1 K", each number as typed (the shortest text of the double).
-std::string range_title(const TemperatureRange& range);
+std::string range_title(const diagram::TemperatureRange& range);
 
-}  // namespace alloy::diagram
+}  // namespace alloy::report

@@ -101,6 +101,14 @@ int main(int argc, char** argv) {
                      "regular-solution model")
           ->type_name("FILE")
           ->excludes(params_option);
+  std::string liquid_name;
+  CLI::Option* liquid_option =
+      app.add_option("--liquid", liquid_name,
+                     "the regular-solution phase that is a liquid, for the names of the invariants "
+                     "on the picture (eutectic rather than eutectoid; default: neither, two solids)")
+          ->type_name("alpha|beta")
+          ->check(CLI::IsMember({"alpha", "beta"}))
+          ->excludes(tdb_option);
   CLI::Option* components_option =
       app.add_option("--components", components,
                      "with --tdb: the two elements as A,B, written as in the database (any case); "
@@ -214,6 +222,7 @@ int main(int argc, char** argv) {
                   parameter_range_message(out_of_range, *parameter_slots(params)[out_of_range]));
     }
   }
+  if (liquid_option->count() > 0) params.liquid = liquid_name == "alpha" ? Phase::alpha : Phase::beta;
   TemperatureRange range;
   const RangeFault fault = make_temperature_range(from, to, step, range);
   if (fault != RangeFault::none) return fail(temperature_range_message(fault, from, to, step));
@@ -225,7 +234,7 @@ int main(int argc, char** argv) {
   DiagramData data;
   const bool drawn = pictures_asked(pictures);
   if (drawn) {
-    data = regular_solution_data(diagram, range);
+    data = regular_solution_data(diagram, range, params.liquid);
     data.title = {regular_solution_title(params_option->count() > 0 ? params_path : ""), range_title(range)};
     if (const std::string refusal = apply_figure_options(pictures, data, 0, 0); !refusal.empty()) return fail(refusal);
   }

@@ -193,13 +193,14 @@ function setField(key, value) {
 
 function fillFields(s) {
   for (const key of STATE_KEYS) setField(key, stateValue(s, key));
+  $('f-liquid').value = s.liquid;
 }
 
 // --------------------------------------------------------------------------
 // Drawing
 
 function diagramKey(s) {
-  return s.params.join(',') + '|' + s.from + '|' + s.to;
+  return s.params.join(',') + '|' + s.liquid + '|' + s.from + '|' + s.to;
 }
 
 // Draws the state: the regular solution's panels at once (they are quick),
@@ -227,7 +228,7 @@ function render() {
     finishRender(s, null, start);
     return;
   }
-  requestLatest('diagram', key, 'Mapping the diagram', 'mapDiagram', () => [s.params, s.from, s.to, DIAGRAM_TEMPERATURES], (r) => {
+  requestLatest('diagram', key, 'Mapping the diagram', 'mapDiagram', () => [s.params, s.liquid, s.from, s.to, DIAGRAM_TEMPERATURES], (r) => {
     page.diagram = {
       rows: parseRows(r.result.rows), events: r.result.events, from: s.from, to: s.to, key,
       title: page.caseTitle ? `Phase diagram: ${page.caseTitle}` : '',
@@ -532,13 +533,18 @@ async function openLinkDatabase(search) {
 
 function commit(next) {
   page.state = next;
-  if (page.caseName && next.params.join(',') !== page.presetParams) {
+  if (page.caseName && caseKey(next) !== page.presetParams) {
     page.caseName = '';
     page.caseTitle = '';
     $('preset').value = '';
     $('case-note').textContent = '';
   }
   render();
+}
+
+// What makes a textbook case: its parameters and its liquid.
+function caseKey(s) {
+  return s.params.join(',') + '|' + s.liquid;
 }
 
 // A field whose text was refused may be right against the new state (the
@@ -572,10 +578,13 @@ function onFieldKey(key, event) {
   onFieldInput(key);
 }
 
-function setParameters(values) {
+// New parameters; the liquid stays unless given.
+function setParameters(values, liquid = page.state.liquid) {
   const next = copyState(page.state);
   next.params = values.slice();
+  next.liquid = liquid;
   for (const key of PARAMETER_KEYS) setField(key, stateValue(next, key));
+  $('f-liquid').value = liquid;
   commit(next);
 }
 
@@ -760,11 +769,12 @@ function onPreset() {
   if (page.db) leaveDatabase();
   const next = copyState(page.state);
   next.params = preset.params.slice();
+  next.liquid = preset.liquid;
   for (const key of ['from', 'to', 'T', 'X']) next[key] = preset[key];
   fillFields(next);
   page.caseName = preset.name;
   page.caseTitle = preset.title;
-  page.presetParams = preset.params.join(',');
+  page.presetParams = caseKey(next);
   $('case-note').textContent = preset.name + '.';
   commit(next);
 }
@@ -884,6 +894,10 @@ function start(engine) {
     if (r.error) showError(key, r.error);
     else s = r.state;
   }
+  const liquid = queryLiquid(location.search);
+  if (liquid === null) $('e-liquid').textContent = 'the link names no phase of the model as the liquid: alpha, beta or none';
+  else s.liquid = liquid;
+  $('f-liquid').value = s.liquid;
   // A value refused against the defaults may fit the values that came after
   // it (from=1e11 before to=1e12).
   page.state = retryRefused(s);
@@ -893,6 +907,12 @@ function start(engine) {
     input.addEventListener('input', () => onFieldInput(key));
     input.addEventListener('keydown', (e) => onFieldKey(key, e));
   }
+  $('f-liquid').addEventListener('change', (e) => {
+    $('e-liquid').textContent = '';
+    const next = copyState(page.state);
+    next.liquid = LIQUIDS.includes(e.target.value) ? e.target.value : '';
+    commit(next);
+  });
   $('t-slider').addEventListener('input', (e) => {
     const T = Number(e.target.value);
     const next = copyState(page.state);
@@ -903,7 +923,8 @@ function start(engine) {
   $('sample').addEventListener('click', () => {
     $('e-file').textContent = '';
     $('file-status').textContent = 'The sample set.';
-    setParameters(SAMPLE_PARAMETERS);
+    // The console program's set: two solids.
+    setParameters(SAMPLE_PARAMETERS, '');
   });
   $('param-file').addEventListener('change', (e) => onFile(e.target));
   $('db-file').addEventListener('change', (e) => onDatabaseFile(e.target));

@@ -235,7 +235,17 @@ function frame(xr, yr, xlabel, ylabel, title, clipId, width = WIDTH) {
   out.push(label(xlabel, { x: MARGIN.left + pw / 2, y: HEIGHT - 12, 'text-anchor': 'middle' }));
   const yl = 4 + 12 * TEXT;
   out.push(label(ylabel, { x: yl, y: MARGIN.top + ph / 2, 'text-anchor': 'middle', transform: `rotate(-90 ${yl} ${MARGIN.top + ph / 2})` }));
-  out.push(label(title, { x: width < WIDTH ? 4 : Math.min(MARGIN.left, 8 + 60 * TEXT), y: 4 + 14 * TEXT, 'font-size': 14, 'font-weight': 'bold' }));
+  // The title within the picture's width: smaller where it is long (a
+  // case's or a file's name), and cut short with an ellipsis if still too
+  // long.  Bold text is about a tenth wider than textWidth says.
+  const titleX = width < WIDTH ? 4 : Math.min(MARGIN.left, 8 + 60 * TEXT);
+  const room = width - titleX - 4;
+  const wide = (text, size) => 1.1 * textWidth(text, size);
+  let titleSize = 14;
+  let shown = title;
+  if (wide(shown, titleSize) > room) titleSize = Math.max(11, titleSize * room / wide(shown, titleSize));
+  while (shown.length > 2 && wide(shown, titleSize) > room) shown = shown.slice(0, -2) + '\u2026';
+  out.push(label(shown, { x: titleX, y: 4 + 14 * TEXT, 'font-size': titleSize, 'font-weight': 'bold' }));
   return { sx, sy, pw, ph, xr, yr, head: out, clipId, width };
 }
 
@@ -484,13 +494,6 @@ function regionAreas(runs) {
   return stretches;
 }
 
-// The row of `rows` (in order of T) just above t and just below it.
-function rowsAround(rows, t) {
-  let i = 0;
-  while (i < rows.length && rows[i].T <= t) i++;
-  return { below: rows[Math.max(0, i - 1)], above: rows[Math.min(rows.length - 1, i)] };
-}
-
 // What is at composition x in a row: {single: phase} or {field: index}.
 function placeInRow(row, x) {
   for (let k = 0; k < row.fields.length; k++) {
@@ -501,45 +504,44 @@ function placeInRow(row, x) {
   return { single: row.fields.length === 0 ? row.single : row.fields[row.fields.length - 1].right };
 }
 
-// The kind of a three-phase equilibrium of the regular solution, from its
-// shape, since neither phase is known to be a liquid: the middle phase
-// splitting into the outer two on cooling is a eutectic (a monotectic when
-// one of them is the middle phase itself), the outer two forming the
-// middle one a peritectic (a syntectic when they are one phase).
-function threePhaseKind(e, rows) {
-  const [p0, p1, p2] = e.phases;
-  const { above } = rowsAround(rows, e.t);
-  const at = placeInRow(above, e.compositions[1]);
-  const splits = at.single === p1;
-  if (splits) return p0 === p1 || p2 === p1 ? 'monotectic' : 'eutectic';
-  return p0 === p2 ? 'syntectic' : 'peritectic';
-}
-
-// A congruent point is a minimum when its fields lie above it.
-function congruentKind(e, rows) {
-  const { below, above } = rowsAround(rows, e.t);
-  return above.fields.length > below.fields.length ? 'congruent minimum' : 'congruent maximum';
-}
-
-// The name of an event on the diagram ("eutectic", "critical point", ...),
-// or '' for one that is not labelled (a change at a pure element).
-function eventName(e, rows) {
-  if (e.three) return e.kind;  // a database's, named by the mapper
-  switch (e.kind) {
-    case 'congruent': return congruentKind(e, rows);
-    case 'three-phase': return threePhaseKind(e, rows);
-    case 'critical':
-    case 'critical point': return 'critical point';
-    case 'pure-A':
-    case 'pure A': return 'pure A';
-    case 'pure-B':
-    case 'pure B': return 'pure B';
-    default: return '';
-  }
-}
-
+// Three phases on one tie-line, drawn across its compositions.
 function isThreePhase(e) {
-  return (e.kind === 'three-phase' || e.three) && e.compositions.length >= 2;
+  return e.three && e.compositions.length >= 2;
+}
+
+// The events of a diagram with lo < T <= hi.
+function eventsBetween(events, lo, hi) {
+  return events.filter((e) => e.t > lo && e.t <= hi);
+}
+
+// Where a field, last seen as `f`, goes before the neighbouring row `row`
+// (the next run's first row above, or the previous run's last below): when
+// the same field goes on there, to its edges in that row; when it ends,
+// each edge to the nearest point of its phase among the events between (a
+// critical point, the end of a three-phase line), the other edge, on an
+// axis or meeting none, straight to that temperature.  {l, r} as {x, T}, or
+// null when the field ends at no event.
+function fieldEnd(f, row, events) {
+  let same = null;
+  for (const g of row.fields) {
+    if (g.left !== f.left || g.right !== f.right || g.xl > f.xr || g.xr < f.xl) continue;
+    if (!same || Math.abs(g.xl - f.xl) < Math.abs(same.xl - f.xl)) same = g;
+  }
+  if (same) return { l: { x: same.xl, T: row.T }, r: { x: same.xr, T: row.T } };
+  const snap = (phase, x) => {
+    if (x <= 0 || x >= 1) return null;
+    let best = null;
+    for (const e of events) {
+      for (let k = 0; k < e.phases.length && k < e.compositions.length; k++) {
+        if (e.phases[k] === phase && (!best || Math.abs(e.compositions[k] - x) < Math.abs(best.x - x))) best = { x: e.compositions[k], T: e.t };
+      }
+    }
+    return best;
+  };
+  const l = snap(f.left, f.xl);
+  const r = snap(f.right, f.xr);
+  if (!l && !r) return null;
+  return { l: l || { x: f.xl, T: r.T }, r: r || { x: f.xr, T: l.T } };
 }
 
 // The T-X panel.  d: {rows (parsed), events, from, to, key, and for a
@@ -569,22 +571,37 @@ function diagramBody(f, d) {
   const fills = [];
   const bounds = [];
   const runs = runsOf(d.rows);
-  for (const run of runs) {
+  runs.forEach((run, r) => {
     const rows = run.rows;
     const m = rows.length;
-    const ys = new Float64Array(m);
-    const down = new Float64Array(m);  // the same, from the top
-    for (let i = 0; i < m; i++) ys[i] = down[m - 1 - i] = sy(rows[i].T);
     const n = rows[0].fields.length;
+    // Where each field ends, above its run and below it (fieldEnd).
+    const next = runs[r + 1];
+    const prev = runs[r - 1];
+    const above = next ? eventsBetween(d.events, rows[m - 1].T, next.rows[0].T) : [];
+    const below = prev ? eventsBetween(d.events, prev.rows[prev.rows.length - 1].T, rows[0].T) : [];
     for (let j = 0; j < n; j++) {
       const first = rows[0].fields[j];
+      const top = next ? fieldEnd(rows[m - 1].fields[j], next.rows[0], above) : null;
+      const bottom = prev ? fieldEnd(first, prev.rows[prev.rows.length - 1], below) : null;
       // The left boundary upwards, the right one downwards: with a Z they
       // close the field.
-      const left = new Float64Array(m);
-      const right = new Float64Array(m);
-      for (let i = 0; i < m; i++) {
-        left[i] = sx(rows[i].fields[j].xl);
-        right[m - 1 - i] = sx(rows[i].fields[j].xr);
+      const xl = [];
+      const xr = [];
+      const ts = [];
+      if (bottom) { xl.push(bottom.l.x); xr.push(bottom.r.x); ts.push([bottom.l.T, bottom.r.T]); }
+      for (const row of rows) { xl.push(row.fields[j].xl); xr.push(row.fields[j].xr); ts.push([row.T, row.T]); }
+      if (top) { xl.push(top.l.x); xr.push(top.r.x); ts.push([top.l.T, top.r.T]); }
+      const k = xl.length;
+      const left = new Float64Array(k);
+      const ys = new Float64Array(k);
+      const right = new Float64Array(k);
+      const down = new Float64Array(k);
+      for (let i = 0; i < k; i++) {
+        left[i] = sx(xl[i]);
+        ys[i] = sy(ts[i][0]);
+        right[k - 1 - i] = sx(xr[i]);
+        down[k - 1 - i] = sy(ts[i][1]);
       }
       const up = pathOf(left, ys);
       const back = pathOf(right, down);
@@ -594,11 +611,17 @@ function diagramBody(f, d) {
         d: up + 'L' + back.slice(1) + 'Z',
         fill: colour, 'fill-opacity': 0.2, stroke: 'none', class: 'two-phase-field', 'data-field': style.fieldKind(first.left, first.right),
       }));
-      bounds.push(tag('path', { d: up, stroke: colour }));
-      bounds.push(tag('path', { d: back, stroke: colour }));
+      // Both edges as one line where they meet at a point above (a gap's
+      // critical point, a congruent point), else each on its own.
+      if (top && top.l.x === top.r.x && top.l.T === top.r.T) {
+        bounds.push(tag('path', { d: up + 'L' + back.slice(1), stroke: colour, class: 'field-boundary' }));
+      } else {
+        bounds.push(tag('path', { d: up, stroke: colour, class: 'field-boundary' }));
+        bounds.push(tag('path', { d: back, stroke: colour, class: 'field-boundary' }));
+      }
     }
-  }
-  const plot = [fills, group('g', { fill: 'none', 'stroke-width': 1.6 }, bounds)];
+  });
+  const plot = [fills, group('g', { fill: 'none', 'stroke-width': 1.6, 'stroke-linejoin': 'round' }, bounds)];
 
   // Boxes taken by lines and texts, so that no text covers another.
   const placed = [];
@@ -609,7 +632,8 @@ function diagramBody(f, d) {
   const eventTexts = [];
   for (const e of d.events) {
     const xs = e.compositions;
-    const name = eventName(e, d.rows);
+    // Named by the engine, as the programs name it ('' for none).
+    const name = e.name;
     const text = name ? `${name} ${e.t.toFixed(2)} K` : '';
     if (isThreePhase(e)) {
       const x0 = sx(xs[0]);
@@ -885,5 +909,5 @@ function drawDatabaseGX(svg, data) {
 }
 
 if (typeof module !== 'undefined') {
-  module.exports = { niceTicks, tickText, parseRows, runsOf, fieldKind, tag, pathOf, databaseStyle, coolingPath, eventName };
+  module.exports = { niceTicks, tickText, parseRows, runsOf, fieldKind, tag, pathOf, databaseStyle, coolingPath, fieldEnd };
 }

@@ -14,8 +14,8 @@ let started = null;
 // The system of a database and the range its functions cover: one of them
 // at a time, as in the engine.
 const calls = {
-  mapDiagram(params, from, to, count) {
-    const d = engine.mapDiagram(params, from, to, count);
+  mapDiagram(params, liquid, from, to, count) {
+    const d = engine.mapDiagram(params, liquid, from, to, count);
     return { rows: d.rows, events: d.events };
   },
   diagramTable(params, from, to, count) {

@@ -9,6 +9,7 @@
 #include <emscripten/val.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "calc/gx_curve.hpp"
 #include "regular_mapper/phase_map.hpp"
 #include "diagram_text.hpp"
+#include "general_mapper/invariant_names.hpp"
 #include "model/model.hpp"
 #include "options.hpp"
 #include "web_engine.hpp"
@@ -190,15 +192,20 @@ val float64_array(const std::vector<double>& data) {
   return val::global("Float64Array").new_(emscripten::typed_memory_view(data.size(), data.data()));
 }
 
-// One event of a diagram for the page, of either kind of system:
-// {kind, t, phases, compositions}, the phases named by name(phase).
+// One event of a diagram for the page, of either kind of system: {kind,
+// name, three, t, phases, compositions}, the phases named by name(phase),
+// kind as binary-alloy-diagram --tdb names it ("eutectic", "critical
+// point", "pure A", ...), name what the diagram writes beside it ("" for
+// none), three for a three-phase equilibrium.
 template <class Event, class Name>
-val event_value(const Event& e, const char* kind, Name name) {
+val event_value(const Event& e, hullmap::EventKind kind, const std::string& name, Name phase_name_of) {
   val one = val::object();
-  one.set("kind", std::string(kind));
+  one.set("kind", std::string(hullmap::event_kind_name(kind)));
+  one.set("name", name);
+  one.set("three", hullmap::is_three_phase(kind));
   one.set("t", e.temperature);
   val phases = val::array();
-  for (const auto& phase : e.phases) phases.call<void>("push", name(phase));
+  for (const auto& phase : e.phases) phases.call<void>("push", phase_name_of(phase));
   val xs = val::array();
   for (double c : e.compositions) xs.call<void>("push", c);
   one.set("phases", phases);
@@ -206,35 +213,32 @@ val event_value(const Event& e, const char* kind, Name name) {
   return one;
 }
 
-const char* event_kind(diagram::EventKind kind) {
-  switch (kind) {
-    case diagram::EventKind::critical_point:
-      return "critical";
-    case diagram::EventKind::three_phase:
-      return "three-phase";
-    case diagram::EventKind::pure_A:
-      return "pure-A";
-    case diagram::EventKind::pure_B:
-      return "pure-B";
-    case diagram::EventKind::congruent:
-      return "congruent";
-    case diagram::EventKind::other:
-      break;
-  }
-  return "other";
+// The liquid of the regular solution as the page gives it: "alpha", "beta"
+// or "" for neither.
+std::optional<Phase> liquid_from(const std::string& name) {
+  if (name == "alpha") return Phase::alpha;
+  if (name == "beta") return Phase::beta;
+  return std::nullopt;
 }
 
-// The whole diagram over `count` temperatures from..to: {rows, events}.
-// rows is one Float64Array: per temperature T, the number of fields n, the
-// single phase (0 alpha, 1 beta; meaningful when n is 0), then per field the
-// left and right phase (0/1) and X left, X right.  events: [{kind, t, phases,
-// compositions}] with kind "critical", "three-phase", "pure-A", "pure-B",
-// "congruent" or "other".
-val map_diagram(const val& values, double from, double to, int count) {
-  const ModelParameters p = parameters_from(values);
+// The whole diagram over `count` temperatures from..to, with `liquid` the
+// liquid phase ("alpha", "beta" or ""): {rows, events}.  rows is one
+// Float64Array: per temperature T, the number of fields n, the single phase
+// (0 alpha, 1 beta; meaningful when n is 0), then per field the left and
+// right phase (0/1) and X left, X right.  events as event_value gives them,
+// named by the rule the programs' pictures follow; a congruent point has
+// its composition once for each of its two phases.
+val map_diagram(const val& values, const std::string& liquid, double from, double to, int count) {
+  ModelParameters p = parameters_from(values);
+  p.liquid = liquid_from(liquid);
   const diagram::PhaseDiagram d = diagram::map_phase_diagram(p, diagram_range(from, to, count), 1);
   val events = val::array();
-  for (const diagram::Event& e : d.events) events.call<void>("push", event_value(e, event_kind(e.kind), phase_value));
+  for (diagram::Event e : d.events) {
+    if (e.kind == diagram::EventKind::congruent && !e.compositions.empty())
+      e.compositions.assign(e.phases.size(), e.compositions.front());
+    events.call<void>("push", event_value(e, hullmap::regular_solution_event_kind(e, p.liquid),
+                                          hullmap::regular_solution_event_name(e, p.liquid), phase_value));
+  }
   val out = val::object();
   out.set("rows", float64_array(pack_rows(d)));
   out.set("events", events);
@@ -317,10 +321,8 @@ std::string database_range_error(double from, double to) {
 
 // The database system's diagram over `count` temperatures from..to: {ok,
 // rows, events} with rows packed as mapDiagram's but phases by number (the
-// order of loadDatabase's list), events [{kind, three, t, phases (names),
-// compositions}] with kind as binary-alloy-diagram names it ("eutectic",
-// "peritectic", "critical point", ...), three for a three-phase equilibrium;
-// or {ok: false, error}.
+// order of loadDatabase's list), events as mapDiagram's with the phases by
+// their names; or {ok: false, error}.
 val database_diagram(double from, double to, int count) {
   if (!database) return no_database();
   std::string error;
@@ -329,10 +331,9 @@ val database_diagram(double from, double to, int count) {
   if (!d.error.empty()) return failure(d.error);
   val events = val::array();
   for (const hullmap::Event& e : d.events) {
-    val one = event_value(e, hullmap::event_kind_name(e.kind),
-                          [](std::size_t p) { return val(database->phases()[p].name); });
-    one.set("three", hullmap::is_three_phase(e.kind));
-    events.call<void>("push", one);
+    const std::string name = e.kind == hullmap::EventKind::other ? "" : hullmap::event_kind_name(e.kind);
+    events.call<void>("push", event_value(e, e.kind, name,
+                                          [](std::size_t p) { return val(database->phases()[p].name); }));
   }
   val out = val::object();
   out.set("ok", true);

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { EUTECTIC, GAP, SAMPLE, loadEngine, parameterFileText, runConsole, runDiagram } from './support.mjs';
+import { EUTECTIC, GAP, SAMPLE, loadEngine, parameterFileText, runConsole, runDiagram, runInFolder } from './support.mjs';
 
 const engine = await loadEngine();
 
@@ -94,7 +94,7 @@ describe('tables in the programs\' formats', () => {
 
 test('a range the mapper does not take gives no temperatures, not a crash', () => {
   for (const [from, to] of [[1500, 800], [0, 800], [800, 2e12], [800, 800]]) {
-    assert.equal(engine.mapDiagram(SAMPLE, from, to, 700).rows.length, 0, `${from}-${to}`);
+    assert.equal(engine.mapDiagram(SAMPLE, '', from, to, 700).rows.length, 0, `${from}-${to}`);
     assert.equal(engine.diagramTable(SAMPLE, from, to, 700), 'Temp.(K)\tRegion\tX(B) left\tX(B) right\n');
   }
 });
@@ -199,5 +199,36 @@ describe('the lever rule', () => {
     const f = engine.mapAt(SAMPLE, 1000).fields[0];
     const r = engine.phasesAt(SAMPLE, 1000, f.xl);
     assert.deepEqual(r.phases.map((p) => p.fraction), [1, 0]);
+  });
+});
+
+// The invariants are named by the engine's one rule, as binary-alloy-diagram
+// writes them on its picture: with two solids (the programs' default) and
+// with either phase the liquid (--liquid).
+describe('invariants named as the diagram program names them', () => {
+  const SETS = [
+    ['the gap set', EUTECTIC, 600, 1300],
+    ['a peritectic', [12000, 0, 0, 0, 0, 0, 20000, -10, 6000, -10], 400, 2100],
+    ['a gap in beta', [20000, 24000, 0, 0, 0, 0, 14000, -10, 8000, -10], 600, 1600],
+  ];
+  const KIND = /^(eu|peri|mono|meta|syn)tect(ic|oid) \d+\.\d\d K$/;
+  for (const [what, values, from, to] of SETS) {
+    for (const liquid of ['', 'alpha', 'beta']) {
+      test(`${what}, liquid ${liquid || 'neither'}`, () => {
+        const step = (to - from) / 699;
+        const run = runInFolder({ 'params.txt': parameterFileText(values) }, ['--params', 'params.txt', '--from', String(from),
+          '--to', String(to), '--step', String(step), '--svg', 'd.svg', ...(liquid ? ['--liquid', liquid] : [])], 'd.svg');
+        assert.equal(run.status, 0, run.err);
+        const drawn = [...run.table.matchAll(/<text[^>]*>([^<]*)</g)].map((m) => m[1]).filter((t) => KIND.test(t)).sort();
+        const named = engine.mapDiagram(values, liquid, from, to, 700).events.filter((e) => e.three)
+          .map((e) => `${e.name} ${engine.formatFixed(e.t, 2)} K`).sort();
+        assert.ok(named.length > 0);
+        assert.deepEqual(named, drawn);
+      });
+    }
+  }
+  test('the gap set: a eutectoid between two solids, a eutectic with beta the liquid', () => {
+    const name = (liquid) => engine.mapDiagram(EUTECTIC, liquid, 600, 1300, 700).events.filter((e) => e.three).map((e) => e.name);
+    assert.deepEqual([name(''), name('beta')], [['eutectoid'], ['eutectic']]);
   });
 });

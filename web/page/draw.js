@@ -237,14 +237,14 @@ function frame(xr, yr, xlabel, ylabel, title, clipId, width = WIDTH) {
   out.push(label(ylabel, { x: yl, y: MARGIN.top + ph / 2, 'text-anchor': 'middle', transform: `rotate(-90 ${yl} ${MARGIN.top + ph / 2})` }));
   // The title within the picture's width: smaller where it is long (a
   // case's or a file's name), and cut short with an ellipsis if still too
-  // long.  Bold text is about a tenth wider than textWidth says.
+  // long (textWidth with a little to spare).
   const titleX = width < WIDTH ? 4 : Math.min(MARGIN.left, 8 + 60 * TEXT);
   const room = width - titleX - 4;
-  const wide = (text, size) => 1.1 * textWidth(text, size);
+  const wide = (text, size) => 1.04 * textWidth(text, size);
   let titleSize = 14;
   let shown = title;
   if (wide(shown, titleSize) > room) titleSize = Math.max(11, titleSize * room / wide(shown, titleSize));
-  while (shown.length > 2 && wide(shown, titleSize) > room) shown = shown.slice(0, -2) + '\u2026';
+  while (shown.length > 2 && wide(shown, titleSize) > room + 0.5) shown = shown.slice(0, -2) + '\u2026';
   out.push(label(shown, { x: titleX, y: 4 + 14 * TEXT, 'font-size': titleSize, 'font-weight': 'bold' }));
   return { sx, sy, pw, ph, xr, yr, head: out, clipId, width };
 }
@@ -308,28 +308,37 @@ function legend(entries) {
   return out;
 }
 
-// The G-X panel.  data: {curves (x, G_alpha, G_beta for each grid point),
-// fields (the stable tie-lines), newton, X, label (the temperature)}.
+// The G-X panel of either model.  data: {at (the engine's `at`: curves,
+// solutions, compounds, fields, g0, g1), style, relative, newton (the
+// console's answer, or null), X, label (the temperature), elements [A, B],
+// hold}.  A database system's energies differ by far less than they change
+// from A to B, so they are drawn relative to the straight line between the
+// hull at pure A and at pure B (`relative`, as binary-alloy-diagram --gx-at
+// draws them); the regular solution's as they are.  The vertical range
+// follows the lower envelope of the phases, where the tangents are, with
+// room above it, unless held.
 function drawGX(svg, data) {
-  // The vertical range follows the lower envelope min(G_alpha, G_beta), where
-  // the tangents are, with room above it; the rest of the curves is cut off.
-  const c = data.curves;
+  const at = data.at;
+  const style = data.style;
+  const rel = data.relative ? (x, g) => g - ((1 - x) * at.g0 + x * at.g1) : (x, g) => g;
+  const c = at.curves;
+  const k = at.solutions.length + 1;
+  const n = c.length / k;
   let lo = Infinity;
   let hi = -Infinity;
-  for (let i = 0; i < c.length; i += 3) {
-    const g = Math.min(c[i + 1], c[i + 2]);
-    if (Number.isFinite(g)) { lo = Math.min(lo, g); hi = Math.max(hi, g); }
+  const take = (g) => { if (Number.isFinite(g)) { lo = Math.min(lo, g); hi = Math.max(hi, g); } };
+  for (let i = 0; i < n; i++) {
+    let g = Infinity;
+    for (let p = 1; p < k; p++) g = Math.min(g, rel(c[i * k], c[i * k + p]));
+    take(g);
   }
-  if (data.newton.solved) {
-    for (const x of [data.newton.x1, data.newton.x2]) {
-      const g = data.newton.a * x + data.newton.b;
-      if (Number.isFinite(g)) { lo = Math.min(lo, g); hi = Math.max(hi, g); }
-    }
-  }
+  for (const cp of at.compounds) take(rel(cp.x, cp.g));
+  const nw = data.newton;
+  if (nw && nw.solved) for (const x of [nw.x1, nw.x2]) take(rel(x, nw.a * x + nw.b));
   if (!(hi > lo)) { lo = (Number.isFinite(lo) ? lo : 0) - 1; hi = lo + 2; }
   const span = hi - lo;
   lo -= span * 0.08;
-  hi += span * 0.45;
+  hi += span * (data.relative ? 0.6 : 0.45);
   // Out to whole ticks, so that a small change of a parameter seldom moves
   // the axis (and the axis is then left as it is).
   const step = niceTicks(lo, hi, 8).step;
@@ -337,37 +346,36 @@ function drawGX(svg, data) {
   hi = Math.ceil(hi / step) * step;
   // A held axis stays as it was while T moves.
   if (data.hold) [lo, hi] = data.hold;
-  const f = frame([0, 1], [lo, hi], 'X(B)', 'G (J/mol)', `G\u2013X curves at T = ${data.label} K`, 'gx-clip');
+  const B = data.elements[1];
+  const f = frame([0, 1], [lo, hi], `X(${B})`, data.relative ? 'G \u2212 pure-element line (J/mol)' : 'G (J/mol)',
+    `G\u2013X curves at T = ${data.label} K`, 'gx-clip');
   const { sx, sy } = f;
   const plot = [];
-
-  const n = c.length / 3;
   const xs = new Float64Array(n);
-  for (let i = 0; i < n; i++) xs[i] = sx(c[3 * i]);
-  for (const [phase, col] of [['alpha', 1], ['beta', 2]]) {
+  for (let i = 0; i < n; i++) xs[i] = sx(c[i * k]);
+  at.solutions.forEach((phase, j) => {
     const ys = new Float64Array(n);
-    for (let i = 0; i < n; i++) ys[i] = sy(c[3 * i + col]);
-    plot.push(tag('path', { d: pathOf(xs, ys), fill: 'none', stroke: COLOUR[phase], 'stroke-width': 2, 'data-phase': phase }));
-  }
-
+    for (let i = 0; i < n; i++) ys[i] = sy(rel(c[i * k], c[i * k + j + 1]));
+    plot.push(tag('path', { d: pathOf(xs, ys), fill: 'none', stroke: style.phaseColour(phase), 'stroke-width': 2, 'data-phase': phase }));
+  });
   if (Number.isFinite(data.X)) {
     plot.push(line(sx(data.X), sy(f.yr[0]), sx(data.X), sy(f.yr[1]), { stroke: COLOUR.current, 'stroke-dasharray': '2 4', 'stroke-width': 1.5 }));
   }
-
   // The stable common tangents: the whole line thin, the tie-line thick.
-  for (const t of data.fields) {
-    const at = (x) => t.gl + t.slope * (x - t.xl);
-    plot.push(line(sx(0), sy(at(0)), sx(1), sy(at(1)), { stroke: '#555555', 'stroke-width': 1, 'stroke-dasharray': '6 4' }));
-    plot.push(line(sx(t.xl), sy(t.gl), sx(t.xr), sy(t.gr), { stroke: COLOUR.tangent, 'stroke-width': 3.5, class: 'stable-tangent' }));
-    plot.push(tag('circle', { cx: sx(t.xl), cy: sy(t.gl), r: 5, fill: COLOUR[t.left], stroke: 'black', class: 'touching-point' }));
-    plot.push(tag('circle', { cx: sx(t.xr), cy: sy(t.gr), r: 5, fill: COLOUR[t.right], stroke: 'black', class: 'touching-point' }));
+  for (const t of at.fields) {
+    const on = (x) => rel(x, t.gl + t.slope * (x - t.xl));
+    plot.push(line(sx(0), sy(on(0)), sx(1), sy(on(1)), { stroke: '#555555', 'stroke-width': 1, 'stroke-dasharray': '6 4' }));
+    plot.push(line(sx(t.xl), sy(rel(t.xl, t.gl)), sx(t.xr), sy(rel(t.xr, t.gr)), { stroke: COLOUR.tangent, 'stroke-width': 3.5, class: 'stable-tangent' }));
+    plot.push(tag('circle', { cx: sx(t.xl), cy: sy(rel(t.xl, t.gl)), r: 5, fill: style.phaseColour(t.left), stroke: 'black', class: 'touching-point' }));
+    plot.push(tag('circle', { cx: sx(t.xr), cy: sy(rel(t.xr, t.gr)), r: 5, fill: style.phaseColour(t.right), stroke: 'black', class: 'touching-point' }));
   }
-
+  for (const cp of at.compounds) {
+    plot.push(diamond(sx(cp.x), sy(rel(cp.x, cp.g)), 7, { fill: style.phaseColour(cp.name), stroke: 'black', class: 'compound-point', 'data-phase': cp.name }));
+  }
   // The console program's Newton answer: its points, and its tangent dashed
   // in its own colour when it is not a stable one.
-  const nw = data.newton;
-  if (nw.solved) {
-    const on = (x) => nw.a * x + nw.b;
+  if (nw && nw.solved) {
+    const on = (x) => rel(x, nw.a * x + nw.b);
     if (!nw.stable) {
       plot.push(line(sx(0), sy(on(0)), sx(1), sy(on(1)), { stroke: COLOUR.newton, 'stroke-width': 1.5, 'stroke-dasharray': '3 3', class: 'newton-tangent' }));
     }
@@ -375,15 +383,14 @@ function drawGX(svg, data) {
       plot.push(diamond(sx(x), sy(on(x)), 8, { fill: 'none', stroke: COLOUR.newton, 'stroke-width': 2, class: 'newton-point' }));
     }
   }
-
   const stroke = (colour, width) => (x, y) => line(x - 10, y, x + 10, y, { stroke: colour, 'stroke-width': width });
-  const over = [legend([
-    { text: '\u03b1', mark: stroke(COLOUR.alpha, 2) },
-    { text: '\u03b2', mark: stroke(COLOUR.beta, 2) },
-    { text: 'stable common tangent', mark: stroke(COLOUR.tangent, 3.5) },
-    { text: nw.solved && !nw.stable ? 'console Newton (not stable)' : 'console Newton answer', mark: (x, y) => diamond(x, y, 6, { fill: 'none', stroke: COLOUR.newton, 'stroke-width': 2 }) },
-  ])];
-  paint(svg, f, [['frame', f.head], ['plot', plot], ['legend', over]], ['plot']);
+  const entries = at.solutions.map((p) => ({ text: style.regionLabel(p), mark: stroke(style.phaseColour(p), 2) }));
+  for (const cp of at.compounds) entries.push({ text: style.regionLabel(cp.name), mark: (x, y) => diamond(x, y, 6, { fill: style.phaseColour(cp.name), stroke: 'black' }) });
+  entries.push({ text: 'stable common tangent', mark: stroke(COLOUR.tangent, 3.5) });
+  if (nw) {
+    entries.push({ text: nw.solved && !nw.stable ? 'console Newton (not stable)' : 'console Newton answer', mark: (x, y) => diamond(x, y, 6, { fill: 'none', stroke: COLOUR.newton, 'stroke-width': 2 }) });
+  }
+  paint(svg, f, [['frame', f.head], ['plot', plot], ['legend', legend(entries)]], ['plot']);
   return f;
 }
 
@@ -842,70 +849,6 @@ function pathBody(f, d, path) {
     i = k + 1;
   }
   return plot;
-}
-
-// The G-X panel of a database system.  data: {at (databaseAt's answer),
-// style, X, label (the temperature), elements [A, B]}.  The energies of a
-// real system differ by far less than they change from A to B, so the curves
-// are drawn relative to the straight line between the hull at pure A and at
-// pure B (as binary-alloy-diagram --gx-at draws them).
-function drawDatabaseGX(svg, data) {
-  const at = data.at;
-  const style = data.style;
-  const rel = (x, g) => g - ((1 - x) * at.g0 + x * at.g1);
-  const c = at.curves;
-  const k = at.solutions.length + 1;
-  const n = c.length / k;
-  // The range follows the lower envelope of all phases, with room above it.
-  let lo = Infinity;
-  let hi = -Infinity;
-  const take = (g) => { if (Number.isFinite(g)) { lo = Math.min(lo, g); hi = Math.max(hi, g); } };
-  for (let i = 0; i < n; i++) {
-    let g = Infinity;
-    for (let p = 1; p < k; p++) g = Math.min(g, rel(c[i * k], c[i * k + p]));
-    take(g);
-  }
-  for (const cp of at.compounds) take(rel(cp.x, cp.g));
-  if (!(hi > lo)) { lo = (Number.isFinite(lo) ? lo : 0) - 1; hi = lo + 2; }
-  const span = hi - lo;
-  lo -= span * 0.08;
-  hi += span * 0.6;
-  const step = niceTicks(lo, hi, 8).step;
-  lo = Math.floor(lo / step) * step;
-  hi = Math.ceil(hi / step) * step;
-  if (data.hold) [lo, hi] = data.hold;
-  const [A, B] = data.elements;
-  const f = frame([0, 1], [lo, hi], `X(${B})`, `G \u2212 pure-element line (J/mol)`,
-    `G\u2013X curves at T = ${data.label} K`, 'gx-clip');
-  const { sx, sy } = f;
-  const plot = [];
-  const xs = new Float64Array(n);
-  for (let i = 0; i < n; i++) xs[i] = sx(c[i * k]);
-  at.solutions.forEach((phase, j) => {
-    const ys = new Float64Array(n);
-    for (let i = 0; i < n; i++) ys[i] = sy(rel(c[i * k], c[i * k + j + 1]));
-    plot.push(tag('path', { d: pathOf(xs, ys), fill: 'none', stroke: style.phaseColour(phase), 'stroke-width': 2, 'data-phase': phase }));
-  });
-  if (Number.isFinite(data.X)) {
-    plot.push(line(sx(data.X), sy(f.yr[0]), sx(data.X), sy(f.yr[1]), { stroke: COLOUR.current, 'stroke-dasharray': '2 4', 'stroke-width': 1.5 }));
-  }
-  for (const t of at.fields) {
-    const on = (x) => rel(x, t.gl + t.slope * (x - t.xl));
-    const colour = COLOUR.tangent;
-    plot.push(line(sx(0), sy(on(0)), sx(1), sy(on(1)), { stroke: '#555555', 'stroke-width': 1, 'stroke-dasharray': '6 4' }));
-    plot.push(line(sx(t.xl), sy(rel(t.xl, t.gl)), sx(t.xr), sy(rel(t.xr, t.gr)), { stroke: colour, 'stroke-width': 3.5, class: 'stable-tangent' }));
-    plot.push(tag('circle', { cx: sx(t.xl), cy: sy(rel(t.xl, t.gl)), r: 5, fill: style.phaseColour(t.left), stroke: 'black', class: 'touching-point' }));
-    plot.push(tag('circle', { cx: sx(t.xr), cy: sy(rel(t.xr, t.gr)), r: 5, fill: style.phaseColour(t.right), stroke: 'black', class: 'touching-point' }));
-  }
-  for (const cp of at.compounds) {
-    plot.push(diamond(sx(cp.x), sy(rel(cp.x, cp.g)), 7, { fill: style.phaseColour(cp.name), stroke: 'black', class: 'compound-point', 'data-phase': cp.name }));
-  }
-  const stroke = (colour, width) => (x, y) => line(x - 10, y, x + 10, y, { stroke: colour, 'stroke-width': width });
-  const entries = at.solutions.map((p) => ({ text: p, mark: stroke(style.phaseColour(p), 2) }));
-  for (const cp of at.compounds) entries.push({ text: cp.name, mark: (x, y) => diamond(x, y, 6, { fill: style.phaseColour(cp.name), stroke: 'black' }) });
-  entries.push({ text: 'stable common tangent', mark: stroke(COLOUR.tangent, 3.5) });
-  paint(svg, f, [['frame', f.head], ['plot', plot], ['legend', legend(entries)]], ['plot']);
-  return f;
 }
 
 if (typeof module !== 'undefined') {

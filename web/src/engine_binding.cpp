@@ -4,10 +4,15 @@
 // the page shows is computed here, by the same code as the programs.
 //
 // Parameters cross over as an array of the ten numbers in input order
-// (PARAMETER_NAMES); phases as the strings "alpha" and "beta".
+// (PARAMETER_NAMES); phases as the strings "alpha" and "beta".  What the page
+// shows of a system, whichever model it comes from, is asked by one set of
+// calls (diagram, at, phasesAt, table) given the model: {params, liquid} for
+// the regular solution, {database: true} for the system loadDatabase read
+// last.  Each answers {ok, ...} or {ok: false, error}.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,20 +87,6 @@ std::string check_parameter_values(const val& values) {
   return diagram::parameter_range_message(beyond, *parameter_slots(p)[beyond]);
 }
 
-// The G-X curves on the tables' grid: x, G_alpha, G_beta for each of the 999
-// compositions, as one Float64Array.
-val gx_curves(const val& values, double t) {
-  const ModelParameters p = parameters_from(values);
-  std::vector<double> data;
-  data.reserve(3 * 999);
-  for_each_grid_composition([&](double x) {
-    data.push_back(x);
-    data.push_back(gibbs_energy(p, Phase::alpha, x, t));
-    data.push_back(gibbs_energy(p, Phase::beta, x, t));
-  });
-  return val::global("Float64Array").new_(emscripten::typed_memory_view(data.size(), data.data()));
-}
-
 const char* fault_name(TangentFault fault) {
   switch (fault) {
     case TangentFault::none:
@@ -154,25 +145,40 @@ val tie_line_value(const ModelParameters& p, double t, const diagram::TieLine& f
   return out;
 }
 
-// The stable state at t from the lower convex hull: {fields: [{left, right,
-// name, xl, xr, gl, gr, slope}], regions: ["beta", "alpha"]}.
-val map_at(const val& values, double t) {
-  const ModelParameters p = parameters_from(values);
+// The regular solution at t: the shape of database_at (below), its curves
+// alpha's and beta's, its fields from the lower convex hull of both, and g0,
+// g1 the lower of the two phases' G at pure A and pure B.
+val regular_at(const ModelParameters& p, double t) {
   const diagram::TemperatureMap map = diagram::map_temperature(p, t);
   val fields = val::array();
   for (const diagram::TieLine& f : map.fields) fields.call<void>("push", tie_line_value(p, t, f));
   val regions = val::array();
   for (Phase phase : diagram::assemblage(map)) regions.call<void>("push", phase_value(phase));
+  std::vector<double> data;
+  data.reserve(3 * 999);
+  for_each_grid_composition([&](double x) {
+    data.push_back(x);
+    data.push_back(gibbs_energy(p, Phase::alpha, x, t));
+    data.push_back(gibbs_energy(p, Phase::beta, x, t));
+  });
+  val solutions = val::array();
+  for (Phase phase : {Phase::alpha, Phase::beta}) solutions.call<void>("push", phase_value(phase));
   val out = val::object();
+  out.set("ok", true);
+  out.set("curves", val::global("Float64Array").new_(emscripten::typed_memory_view(data.size(), data.data())));
+  out.set("solutions", solutions);
+  out.set("compounds", val::array());
   out.set("fields", fields);
   out.set("regions", regions);
+  out.set("g0", std::min(evaluate(p.G_alpha_A, t), evaluate(p.G_beta_A, t)));
+  out.set("g1", std::min(evaluate(p.G_alpha_B, t), evaluate(p.G_beta_B, t)));
   return out;
 }
 
-// What is present at temperature t and overall composition x: {field, phases:
-// [{phase, x, fraction}]}, fractions by the lever rule.
-val phases_at(const val& values, double t, double x) {
-  const LeverRule r = lever_rule(diagram::map_temperature(parameters_from(values), t), x);
+// The regular solution's phases at temperature t and overall composition x:
+// {ok, field, phases: [{phase, x, fraction}]}, fractions by the lever rule.
+val regular_phases_at(const ModelParameters& p, double t, double x) {
+  const LeverRule r = lever_rule(diagram::map_temperature(p, t), x);
   val phases = val::array();
   for (const PhasePart& part : r.parts) {
     val one = val::object();
@@ -182,6 +188,7 @@ val phases_at(const val& values, double t, double x) {
     phases.call<void>("push", one);
   }
   val out = val::object();
+  out.set("ok", true);
   out.set("field", r.field);
   out.set("phases", phases);
   return out;
@@ -221,16 +228,14 @@ std::optional<Phase> liquid_from(const std::string& name) {
   return std::nullopt;
 }
 
-// The whole diagram over `count` temperatures from..to, with `liquid` the
-// liquid phase ("alpha", "beta" or ""): {rows, events}.  rows is one
-// Float64Array: per temperature T, the number of fields n, the single phase
-// (0 alpha, 1 beta; meaningful when n is 0), then per field the left and
-// right phase (0/1) and X left, X right.  events as event_value gives them,
-// named by the rule the programs' pictures follow; a congruent point has
-// its composition once for each of its two phases.
-val map_diagram(const val& values, const std::string& liquid, double from, double to, int count) {
-  ModelParameters p = parameters_from(values);
-  p.liquid = liquid_from(liquid);
+// The regular solution's diagram over `count` temperatures from..to: {ok,
+// rows, events}.  rows is one Float64Array: per temperature T, the number of
+// fields n, the single phase (0 alpha, 1 beta; meaningful when n is 0), then
+// per field the left and right phase (0/1) and X left, X right.  events as
+// event_value gives them, named by the rule the programs' pictures follow
+// (with p.liquid the liquid); a congruent point has its composition once for
+// each of its two phases.
+val regular_diagram(const ModelParameters& p, double from, double to, int count) {
   const diagram::PhaseDiagram d = diagram::map_phase_diagram(p, diagram_range(from, to, count), 1);
   val events = val::array();
   for (diagram::Event e : d.events) {
@@ -240,6 +245,7 @@ val map_diagram(const val& values, const std::string& liquid, double from, doubl
                                           hullmap::regular_solution_event_name(e, p.liquid), phase_value));
   }
   val out = val::object();
+  out.set("ok", true);
   out.set("rows", float64_array(pack_rows(d)));
   out.set("events", events);
   return out;
@@ -255,10 +261,12 @@ val console_tables(const val& values, double t) {
   return out;
 }
 
-// The table of binary-alloy-diagram for the page's diagram.
-std::string diagram_table(const val& values, double from, double to, int count) {
-  const ModelParameters p = parameters_from(values);
-  return diagram::format_table(diagram::map_phase_diagram(p, diagram_range(from, to, count), 1));
+// The table of binary-alloy-diagram for the regular solution: {ok, table}.
+val regular_table(const ModelParameters& p, double from, double to, int count) {
+  val out = val::object();
+  out.set("ok", true);
+  out.set("table", diagram::format_table(diagram::map_phase_diagram(p, diagram_range(from, to, count), 1)));
+  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -445,6 +453,40 @@ val database_phases_at(double t, double x) {
   return out;
 }
 
+// ---------------------------------------------------------------------------
+// One set of calls for either model: the regular solution ({params, liquid})
+// or the database system held ({database: true}).
+
+// The regular solution's parameters when `model` is one.
+bool regular_model(const val& model, ModelParameters& p) {
+  const val params = model["params"];
+  if (params.isUndefined() || params.isNull()) return false;
+  p = parameters_from(params);
+  const val liquid = model["liquid"];
+  p.liquid = liquid.isString() ? liquid_from(liquid.as<std::string>()) : std::nullopt;
+  return true;
+}
+
+val diagram_of(const val& model, double from, double to, int count) {
+  ModelParameters p;
+  return regular_model(model, p) ? regular_diagram(p, from, to, count) : database_diagram(from, to, count);
+}
+
+val state_at(const val& model, double t) {
+  ModelParameters p;
+  return regular_model(model, p) ? regular_at(p, t) : database_at(t);
+}
+
+val phases_at(const val& model, double t, double x) {
+  ModelParameters p;
+  return regular_model(model, p) ? regular_phases_at(p, t, x) : database_phases_at(t, x);
+}
+
+val table_of(const val& model, double from, double to, int count) {
+  ModelParameters p;
+  return regular_model(model, p) ? regular_table(p, from, to, count) : database_table(from, to, count);
+}
+
 }  // namespace
 }  // namespace alloy::web
 
@@ -454,17 +496,12 @@ EMSCRIPTEN_BINDINGS(binary_alloy) {
   emscripten::function("readNumber", &read_number);
   emscripten::function("readParameterText", &read_parameter_text);
   emscripten::function("checkParameters", &check_parameter_values);
-  emscripten::function("gxCurves", &gx_curves);
   emscripten::function("newtonAnswer", &newton_answer);
-  emscripten::function("mapAt", &map_at);
-  emscripten::function("phasesAt", &phases_at);
-  emscripten::function("mapDiagram", &map_diagram);
   emscripten::function("consoleTables", &console_tables);
-  emscripten::function("diagramTable", &diagram_table);
   emscripten::function("loadDatabase", &load_database_text);
   emscripten::function("databaseRangeError", &database_range_error);
-  emscripten::function("databaseDiagram", &database_diagram);
-  emscripten::function("databaseAt", &database_at);
-  emscripten::function("databaseTable", &database_table);
-  emscripten::function("databasePhasesAt", &database_phases_at);
+  emscripten::function("diagram", &diagram_of);
+  emscripten::function("at", &state_at);
+  emscripten::function("phasesAt", &phases_at);
+  emscripten::function("table", &table_of);
 }

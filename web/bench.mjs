@@ -4,7 +4,7 @@
 // panel, the lines and the cooling path's marker drawn again on the page; a
 // parameter changed: the whole diagram mapped again in the worker) and for
 // Pb-Sn from its database (the range changed), as medians, beside the one
-// frame (16.7 ms at 60 Hz) the page aims at.  The machine's load average is
+// frame (16.67 ms at 60 Hz) the page aims at.  The machine's load average is
 // printed with them: on a shared machine the figures hold waits for a core.
 //
 //   node bench.mjs [changes]
@@ -72,7 +72,7 @@ function report(what, timings) {
   const m = median(total);
   console.log(`${what}: ${timings.length} changes; ` +
     (engine.some((x) => x > 0) ? `engine (in the worker) median ${median(engine).toFixed(2)} ms; ` : '') +
-    `change to redrawn page median ${m.toFixed(2)} ms (${m <= 1000 / 60 ? 'within' : 'over'} one 16.7 ms frame), ` +
+    `change to redrawn page median ${m.toFixed(2)} ms (${m <= 1000 / 60 ? 'within' : 'over'} one 16.67 ms frame), ` +
     `90th percentile ${percentile(total, 0.9).toFixed(2)} ms; ` +
     `the page's main thread busy ${timings.cpuMs.toFixed(2)} ms per change (CPU time, waits included)`);
 }

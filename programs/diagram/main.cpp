@@ -47,6 +47,7 @@ struct CommandLine {
   std::string tdb_path;
   std::string components;
   std::string phase_list;
+  std::string liquid_name;
   double gx_at = 0.0;
   double step_at = 0.0;
   double scheil_at = 0.0;
@@ -54,6 +55,7 @@ struct CommandLine {
   CLI::Option* out = nullptr;
   CLI::Option* tdb = nullptr;
   CLI::Option* phases = nullptr;
+  CLI::Option* liquid = nullptr;
   CLI::Option* gx = nullptr;
   CLI::Option* step_at_option = nullptr;
   CLI::Option* scheil_option = nullptr;
@@ -86,6 +88,12 @@ void define_options(CLI::App& app, CommandLine& line) {
                             "regular-solution model")
                  ->type_name("FILE")
                  ->excludes(line.params);
+  line.liquid = app.add_option("--liquid", line.liquid_name,
+                               "the regular-solution phase that is a liquid, for the names of the invariants "
+                               "on the picture (eutectic rather than eutectoid; default: neither, two solids)")
+                    ->type_name("alpha|beta")
+                    ->check(CLI::IsMember({"alpha", "beta"}))
+                    ->excludes(line.tdb);
   CLI::Option* components_option =
       app.add_option("--components", line.components,
                      "with --tdb: the two elements as A,B, written as in the database (any case); "
@@ -203,6 +211,7 @@ int run_regular_solution(const CommandLine& line) {
                   parameter_range_message(out_of_range, *parameter_slots(params)[out_of_range]));
     }
   }
+  if (line.liquid->count() > 0) params.liquid = line.liquid_name == "alpha" ? Phase::alpha : Phase::beta;
   TemperatureRange range;
   const RangeFault fault = make_temperature_range(line.from, line.to, line.step, range);
   if (fault != RangeFault::none) return fail(temperature_range_message(fault, line.from, line.to, line.step));
@@ -214,7 +223,7 @@ int run_regular_solution(const CommandLine& line) {
   DiagramData data;
   const bool drawn = pictures_asked(pictures);
   if (drawn) {
-    data = regular_solution_data(diagram, range);
+    data = regular_solution_data(diagram, range, params.liquid);
     data.title = {regular_solution_title(from_file ? line.params_path : ""), range_title(range)};
     if (const std::string refusal = apply_figure_options(pictures, data, 0, 0); !refusal.empty()) return fail(refusal);
   }

@@ -5,6 +5,7 @@
 #include "regular_mapper/figure_names.hpp"
 #include "report/diagram_text.hpp"
 #include "general_mapper/hull_map.hpp"
+#include "general_mapper/invariant_names.hpp"
 #include "platform/file_names.hpp"
 
 namespace alloy::report {
@@ -12,7 +13,8 @@ namespace alloy::report {
 using namespace diagram;
 
 
-DiagramData regular_solution_data(const PhaseDiagram& diagram, const TemperatureRange& range) {
+DiagramData regular_solution_data(const PhaseDiagram& diagram, const TemperatureRange& range,
+                                  std::optional<Phase> liquid) {
   DiagramData data;
   data.phases = {{"alpha", false, 0.0}, {"beta", false, 0.0}};
   data.step = range.step;
@@ -37,12 +39,7 @@ DiagramData regular_solution_data(const PhaseDiagram& diagram, const Temperature
       case EventKind::three_phase:
         event.kind = DiagramData::EventKind::three_phase;
         event.compositions = e.compositions;
-        if (e.phases.size() == 3) {
-          // Both phases are solids.
-          event.name = hullmap::event_kind_name(hullmap::three_phase_kind(
-              e.above.size() > e.below.size(), false, false, false,
-              e.phases[1] == e.phases[0] || e.phases[1] == e.phases[2]));
-        }
+        event.name = hullmap::regular_solution_event_name(e, liquid);
         break;
       case EventKind::critical_point:
         event.kind = DiagramData::EventKind::critical;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,11 @@ void to_weight_fractions(DiagramData& data, double mass_a, double mass_b);
 
 
 // The regular-solution diagram: phases alpha (0) and beta (1), each
-// three-phase line named by its kind as a database's is, both phases taken
-// for solids (eutectoid, monotectoid or peritectoid).
-DiagramData regular_solution_data(const diagram::PhaseDiagram& diagram, const diagram::TemperatureRange& range);
+// three-phase line named by its kind as a database's is
+// (hullmap::regular_solution_event_name), with `liquid` the liquid phase:
+// with none, both phases are solids (eutectoid, monotectoid or peritectoid).
+DiagramData regular_solution_data(const diagram::PhaseDiagram& diagram, const diagram::TemperatureRange& range,
+                                  std::optional<Phase> liquid = std::nullopt);
 
 // The diagram of a database system: the database's phase names, compounds at
 // their composition, the invariants named by kind.

@@ -4,10 +4,14 @@
 
 #include <array>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "general_mapper/hull_map.hpp"
+#include "general_mapper/invariant_names.hpp"
 #include "general_mapper/test_models.hpp"
 #include "model/model.hpp"
 #include "regular_mapper/phase_map.hpp"
@@ -85,40 +89,35 @@ struct DiagramCase {
   double from, to, step;
 };
 
-hm::EventKind general_kind(const diagram::Event& e, bool beta_liquid) {
-  switch (e.kind) {
-    case diagram::EventKind::critical_point: return hm::EventKind::critical;
-    case diagram::EventKind::pure_A: return hm::EventKind::pure_A;
-    case diagram::EventKind::pure_B: return hm::EventKind::pure_B;
-    case diagram::EventKind::congruent: return hm::EventKind::congruent;
-    default: break;
-  }
-  // Three phases: the middle one exists above the invariant when the
-  // assemblage above is the longer.
-  const bool middle_above = e.above.size() > e.below.size();
-  const Phase middle = e.phases[1];
-  const bool outer_same = e.phases[0] == middle || e.phases[2] == middle;
-  const bool middle_liquid = beta_liquid && middle == Phase::beta;
-  const int outer_liquids = beta_liquid ? int(e.phases[0] == Phase::beta) + int(e.phases[2] == Phase::beta) : 0;
-  if (middle_above) {
-    if (middle_liquid) return outer_same ? hm::EventKind::monotectic : hm::EventKind::eutectic;
-    if (outer_liquids > 0) return hm::EventKind::metatectic;
-    return outer_same ? hm::EventKind::monotectoid : hm::EventKind::eutectoid;
-  }
-  return outer_liquids == 2 ? hm::EventKind::syntectic
-                            : (outer_liquids == 1 ? hm::EventKind::peritectic
-                                                  : hm::EventKind::peritectoid);
-}
-
+// The invariants of the regular solution are named by the general mapper's
+// rule (regular_solution_event_kind) from the analytic mapper's events: with
+// either phase the liquid or neither, the same kinds as the general mapper
+// finds on its own hull.  The classroom page's textbook cases are among the
+// sets (beta their liquid).
 TEST(RegularSolution, SameDiagramsAndEvents) {
   const ModelParameters gap = parameters({20000, 0, 0, 0, 0, 0, 1e5, 0, 1e5, 0});
-  for (const DiagramCase& c :
-       {DiagramCase{"sample", sample_parameters(), 790, 1510, 2.5},
-        DiagramCase{"gap", gap, 1100, 1300, 0.5},
-        DiagramCase{"eutectic", EUTECTIC, 900, 1300, 0.5},
-        DiagramCase{"monotectic", MONOTECTIC, 990, 1060, 1},
-        DiagramCase{"congruent", CONGRUENT, 995, 1005, 1}}) {
-    SCOPED_TRACE(c.name);
+  const ModelParameters lens = parameters({0, 0, 0, 0, 0, 0, 24000, -20, 32000, -20});
+  const ModelParameters peritectic = parameters({12000, 0, 0, 0, 0, 0, 20000, -10, 6000, -10});
+  const ModelParameters liquid_gap = parameters({20000, 24000, 0, 0, 0, 0, 14000, -10, 8000, -10});
+  const ModelParameters minimum = parameters({0, -12000, 0, 0, 0, 0, 12000, -10, 12000, -10});
+  std::vector<DiagramCase> cases;
+  for (const std::optional<Phase> liquid : {std::optional<Phase>(), std::optional(Phase::alpha), std::optional(Phase::beta)}) {
+    for (DiagramCase c : {DiagramCase{"sample", sample_parameters(), 790, 1510, 2.5},
+                          DiagramCase{"gap", gap, 1100, 1300, 0.5},
+                          DiagramCase{"eutectic", EUTECTIC, 900, 1300, 0.5},
+                          DiagramCase{"monotectic", MONOTECTIC, 990, 1060, 1},
+                          DiagramCase{"congruent", CONGRUENT, 995, 1005, 1},
+                          DiagramCase{"lens", lens, 1000, 1800, 2},
+                          DiagramCase{"peritectic", peritectic, 400, 2100, 2},
+                          DiagramCase{"liquid gap", liquid_gap, 600, 1600, 2},
+                          DiagramCase{"minimum", minimum, 850, 1000, 1}}) {
+      c.p.liquid = liquid;
+      cases.push_back(c);
+    }
+  }
+  std::map<std::string, int> named;
+  for (const DiagramCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.p.liquid ? std::string(", liquid ") + std::string(phase_name(*c.p.liquid)) : ""));
     diagram::TemperatureRange range;
     ASSERT_EQ(diagram::make_temperature_range(c.from, c.to, c.step, range), diagram::RangeFault::none);
     const diagram::PhaseDiagram exact = diagram::map_phase_diagram(c.p, range);
@@ -136,7 +135,8 @@ TEST(RegularSolution, SameDiagramsAndEvents) {
     for (std::size_t k = 0; k < exact.events.size(); ++k) {
       const diagram::Event& e = exact.events[k];
       const hm::Event& g = general.events[k];
-      EXPECT_EQ(g.kind, general_kind(e, false)) << k;
+      EXPECT_EQ(g.kind, hm::regular_solution_event_kind(e, c.p.liquid)) << k;
+      ++named[hm::regular_solution_event_name(e, c.p.liquid)];
       EXPECT_NEAR(g.temperature, e.temperature, 1e-5) << k;
       ASSERT_EQ(g.phases.size(), e.phases.size()) << k;
       for (std::size_t j = 0; j < e.phases.size(); ++j) EXPECT_EQ(g.phases[j], index_of(e.phases[j]));
@@ -144,6 +144,11 @@ TEST(RegularSolution, SameDiagramsAndEvents) {
       for (std::size_t j = 0; j < e.compositions.size(); ++j)
         EXPECT_NEAR(g.compositions[j], e.compositions[j], 1e-5) << k << " " << j;
     }
+  }
+  // The kinds a teacher looks for are all among them.
+  for (const char* kind : {"eutectic", "eutectoid", "peritectic", "peritectoid", "monotectic", "monotectoid",
+                           "metatectic", "critical point", "congruent minimum", "congruent maximum"}) {
+    EXPECT_GT(named[kind], 0) << kind;
   }
 }
 

@@ -97,13 +97,13 @@ class PolynomialModel final : public BinaryModel {
 };
 
 // The console program's parameter set as two Redlich-Kister phases, alpha and
-// beta, with its gas constant.
+// beta, with its gas constant and its liquid.
 inline PolynomialModel regular_solution_model(const ModelParameters& p) {
-  auto phase = [](const char* name, double l, const LinearG& a, const LinearG& b) {
-    return SolutionSpec{name, {a.g0, a.g1}, {b.g0, b.g1}, {{l, 0.0}}, false};
+  auto phase = [&](const char* name, Phase which, double l, const LinearG& a, const LinearG& b) {
+    return SolutionSpec{name, {a.g0, a.g1}, {b.g0, b.g1}, {{l, 0.0}}, p.liquid == which};
   };
-  return PolynomialModel({phase("alpha", p.L_alpha, p.G_alpha_A, p.G_alpha_B),
-                          phase("beta", p.L_beta, p.G_beta_A, p.G_beta_B)},
+  return PolynomialModel({phase("alpha", Phase::alpha, p.L_alpha, p.G_alpha_A, p.G_alpha_B),
+                          phase("beta", Phase::beta, p.L_beta, p.G_beta_A, p.G_beta_B)},
                          {}, GAS_CONSTANT);
 }
 

@@ -21,7 +21,7 @@
 #include "replacement_file.hpp"
 #include "solidification_text.hpp"
 #include "tdb/reader.hpp"
-#include "text_file.hpp"
+#include "platform/text_file.hpp"
 
 namespace alloy::diagram {
 namespace {
@@ -97,9 +97,9 @@ int run_database(const DatabaseRun& run, const char* program) {
   TemperatureRange range;
   if (run.gx) {
     if (!std::isfinite(run.gx_at) || !(run.gx_at >= MIN_TEMPERATURE) || run.gx_at > MAX_TEMPERATURE) {
-      return fail("--gx-at: " + shortest_text(run.gx_at) + " K: give a temperature of at least " +
-                  shortest_text(MIN_TEMPERATURE) + " K and at most " +
-                  shortest_text(MAX_TEMPERATURE) + " K");
+      return fail("--gx-at: " + format_shortest(run.gx_at) + " K: give a temperature of at least " +
+                  format_shortest(MIN_TEMPERATURE) + " K and at most " +
+                  format_shortest(MAX_TEMPERATURE) + " K");
     }
   } else {
     const RangeFault fault = make_temperature_range(run.from, run.to, run.step, range);
@@ -108,14 +108,14 @@ int run_database(const DatabaseRun& run, const char* program) {
   for (const auto& [asked, x, option] : {std::tuple{run.step_run, run.step_at, "--step-at"},
                                          std::tuple{run.scheil, run.scheil_at, "--scheil"}}) {
     if (asked && !(x > 0.0 && x < 1.0)) {
-      return fail(std::string(option) + ": " + shortest_text(x) + ": give X(B) between 0 and 1", 2);
+      return fail(std::string(option) + ": " + format_shortest(x) + ": give X(B) between 0 and 1", 2);
     }
   }
 
   const std::string shown = quote_file_name(run.tdb_path);
   names.source = shown;
   std::string text;
-  if (!tools::read_text_file(run.tdb_path, text, error, tdb::Limits::file_bytes)) return fail(shown + ": " + error);
+  if (!platform::read_text_file(run.tdb_path, text, error, tdb::Limits::file_bytes)) return fail(shown + ": " + error);
   calphad::BinarySystem system;
   if (!calphad::load_binary_system(text, shown, names.element_a, names.element_b, phases, system, error)) {
     return fail(error);

@@ -28,7 +28,7 @@ constexpr double KEY_ROW = 1.4;       // fonts
 constexpr double BELOW_FRAME = 5.6;   // the tics and the axis label
 constexpr double NOTE_ROW = 1.3;
 
-std::string num(double v) { return shortest_text(v); }
+std::string num(double v) { return format_shortest(v); }
 
 void append_point(std::string& s, double x, double t) {
   s += num(x);
@@ -87,7 +87,7 @@ std::string composition_axis_script(bool weight_percent, double plot_width, doub
   const int every = narrow ? 4 : 2;  // numbered tics among the minor ones every 5 %
   for (int i = 0; i <= 20; ++i) {
     tics += i ? ", " : "";
-    tics += i % every ? "'' " + shortest_text(i * 0.05) + " 1" : "'" + std::to_string(i * 5) + "' " + shortest_text(i * 0.05);
+    tics += i % every ? "'' " + format_shortest(i * 0.05) + " 1" : "'" + std::to_string(i * 5) + "' " + format_shortest(i * 0.05);
   }
   return "set xtics (" + tics + ") out nomirror\n";
 }

@@ -1,7 +1,5 @@
 #include "diagram_text.hpp"
 
-#include <charconv>
-
 #include "calc/format.hpp"
 
 namespace alloy::diagram {
@@ -21,12 +19,6 @@ void append_compositions(std::string& out, const std::vector<double>& xs) {
     out += i == 0 ? "" : ", ";
     append_fixed(out, xs[i], 6);
   }
-}
-
-std::string shortest_text(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
 }
 
 bool pass_on(std::string& out, const TableSink& sink, bool last) {
@@ -80,7 +72,7 @@ void append_range_line(std::string& out, const TemperatureRange& range, const st
   out += " K to ";
   append_fixed(out, range.at(range.count - 1), 2);
   out += " K in steps of ";
-  out += shortest_text(range.step);
+  out += format_shortest(range.step);
   out += " K, table in ";
   out += table_path;
   out += '\n';

@@ -8,7 +8,7 @@
 namespace alloy::diagram {
 
 std::string temperature_range_message(RangeFault fault, double from, double to, double step) {
-  const auto text = shortest_text;
+  const auto text = format_shortest;
   switch (fault) {
     case RangeFault::none:
       break;
@@ -35,8 +35,8 @@ std::string temperature_range_message(RangeFault fault, double from, double to, 
 
 std::string parameter_range_message(int index, double value) {
   return std::string(PARAMETER_NAMES[static_cast<std::size_t>(index)]) + ": " +
-         shortest_text(value) + " is out of range (magnitudes up to " +
-         shortest_text(MAX_PARAMETER) + " are mapped)";
+         format_shortest(value) + " is out of range (magnitudes up to " +
+         format_shortest(MAX_PARAMETER) + " are mapped)";
 }
 
 bool same_file(const std::string& a, const std::string& b) {

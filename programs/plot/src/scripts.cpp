@@ -1,10 +1,10 @@
 #include "scripts.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "calc/format.hpp"
 #include "curve_temperature.hpp"
 #include "picture_page.hpp"
 
@@ -27,13 +27,6 @@ constexpr double COARSE_PIXELS = 3.0;
 const char* const ALPHA_COLOUR = "#1f5fa8";
 const char* const BETA_COLOUR = "#c0392b";
 const char* const FIELD_COLOUR = "#8e8ec8";
-
-// Shortest text that reads back as the same double; never locale dependent.
-std::string number(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
 
 std::string fixed(double value, int decimals) {
   char text[64];
@@ -67,7 +60,7 @@ void add_datablock(std::string& script, const char* name, const std::vector<std:
     }
     for (std::size_t c = 0; c < columns.size(); ++c) {
       if (c > 0) script += ' ';
-      script += number(columns[c][row]);
+      script += format_shortest(columns[c][row]);
     }
     script += '\n';
   }
@@ -100,11 +93,11 @@ void place_foot_labels(FootLabel& first, FootLabel& second) {
 std::string foot_label_commands(int tag, const FootLabel& label) {
   const double text_y = 0.035 + 0.055 * label.row;  // graph units, the text's middle
   const double line_end = text_y + 0.03;
-  return "set arrow " + std::to_string(tag) + " from first " + number(label.x) + ", first " + number(label.y) +
-         " to first " + number(label.x) + ", graph " + number(line_end) +
+  return "set arrow " + std::to_string(tag) + " from first " + format_shortest(label.x) + ", first " + format_shortest(label.y) +
+         " to first " + format_shortest(label.x) + ", graph " + format_shortest(line_end) +
          " nohead dt 3 lw 1.2 lc rgb \"#555555\" back\n"
-         "set label " + std::to_string(tag) + " \"" + label.text + "\" at first " + number(label.x) + ", graph " +
-         number(text_y) + (label.text_on_the_right ? " left offset 0.4,0" : " right offset -0.4,0") + " front\n";
+         "set label " + std::to_string(tag) + " \"" + label.text + "\" at first " + format_shortest(label.x) + ", graph " +
+         format_shortest(text_y) + (label.text_on_the_right ? " left offset 0.4,0" : " right offset -0.4,0") + " front\n";
 }
 
 }  // namespace
@@ -146,7 +139,7 @@ std::string gx_curves_script(const GxCurves& curves, TangentState state, const C
   // Room at the bottom for the compositions of the touching points.
   const double bottom = low - (drawn ? 0.16 : 0.05) * span;
   const double top = high + 0.05 * span;
-  script += "set yrange [" + number(bottom) + ":" + number(top) + "]\n";
+  script += "set yrange [" + format_shortest(bottom) + ":" + format_shortest(top) + "]\n";
   script += "set format y \"%.0f\"\n";
 
   add_datablock(script, "Curves", {curves.x, curves.g_alpha, curves.g_beta});
@@ -248,8 +241,8 @@ std::string sweep_script(std::vector<SweepTableRow> rows, tools::PictureFormat f
   }
   const bool coarse = rows.size() >= 2 && (bent || !judged);
   auto count = [](int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
-  std::string title = "Phase boundary of alpha + beta, " + number(t_low) + " K";
-  if (t_span > 0) title += " to " + number(t_high) + " K";
+  std::string title = "Phase boundary of alpha + beta, " + format_shortest(t_low) + " K";
+  if (t_span > 0) title += " to " + format_shortest(t_high) + " K";
   title += "\\n" + count(static_cast<int>(rows.size()), "solved temperature", "solved temperatures");
   if (coarse) title += ", too far apart to draw the boundary: the solved points only";
   if (gaps > 0) title += ", " + count(gaps, "unsolved gap", "unsolved gaps");
@@ -259,19 +252,19 @@ std::string sweep_script(std::vector<SweepTableRow> rows, tools::PictureFormat f
   // The frame ends at the first and last solved temperatures: nothing
   // closes the field there as if it were an invariant.
   if (t_span > 0) {
-    script += "set yrange [" + number(t_low) + ":" + number(t_high) + "]\n";
+    script += "set yrange [" + format_shortest(t_low) + ":" + format_shortest(t_high) + "]\n";
   } else {
-    script += "set yrange [" + number(t_low - pad) + ":" + number(t_high + pad) + "]\n";
+    script += "set yrange [" + format_shortest(t_low - pad) + ":" + format_shortest(t_high + pad) + "]\n";
   }
   // Runs of unsolved temperatures: a grey band across the width, named.
   int band_tag = 1;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     if (!(rows[i].temperature - rows[i - 1].temperature > 1.5 * step + 0.011)) continue;
     const double from = rows[i - 1].temperature, to = rows[i].temperature;
-    script += "set object " + std::to_string(band_tag) + " rect from graph 0, first " + number(from) +
-              " to graph 1, first " + number(to) + " fc rgb \"#e4e4e4\" fs solid 1.0 noborder behind\n";
-    script += "set label " + std::to_string(100 + band_tag) + " \"not solved from " + number(from) + " to " +
-              number(to) + " K\" at graph 0.98, first " + number(0.5 * (from + to)) +
+    script += "set object " + std::to_string(band_tag) + " rect from graph 0, first " + format_shortest(from) +
+              " to graph 1, first " + format_shortest(to) + " fc rgb \"#e4e4e4\" fs solid 1.0 noborder behind\n";
+    script += "set label " + std::to_string(100 + band_tag) + " \"not solved from " + format_shortest(from) + " to " +
+              format_shortest(to) + " K\" at graph 0.98, first " + format_shortest(0.5 * (from + to)) +
               " right font \",11\" textcolor rgb \"#555555\" front\n";
     ++band_tag;
   }
@@ -329,17 +322,17 @@ std::string sweep_script(std::vector<SweepTableRow> rows, tools::PictureFormat f
     const bool between = coarse && widest + 1 < rows.size() && (breaks.empty() || std::find(breaks.begin(), breaks.end(), widest + 1) == breaks.end());
     const double label_t = between ? 0.5 * (t[widest] + t[widest + 1]) : t[widest];
     const double label_x = between ? 0.25 * (x1[widest] + x2[widest] + x1[widest + 1] + x2[widest + 1]) : middle;
-    script += "set label 1 \"alpha + beta\" at " + number(label_x) + "," + number(label_t) + " center front\n";
+    script += "set label 1 \"alpha + beta\" at " + format_shortest(label_x) + "," + format_shortest(label_t) + " center front\n";
   } else {
     // Too narrow for the words: beside the field, with an arrow into it.
     const double right = std::max(x1[widest], x2[widest]);
     const bool room_right = right + 0.06 + field_label_width < 1;
     const double left = std::min(x1[widest], x2[widest]);
     const double text_x = room_right ? right + 0.06 : left - 0.06;
-    script += "set label 1 \"alpha + beta\" at " + number(text_x) + "," + number(t[widest]) +
+    script += "set label 1 \"alpha + beta\" at " + format_shortest(text_x) + "," + format_shortest(t[widest]) +
               (room_right ? " left" : " right") + " front\n";
-    script += "set arrow 1 from " + number(room_right ? text_x - 0.01 : text_x + 0.01) + "," +
-              number(t[widest]) + " to " + number(middle) + "," + number(t[widest]) +
+    script += "set arrow 1 from " + format_shortest(room_right ? text_x - 0.01 : text_x + 0.01) + "," +
+              format_shortest(t[widest]) + " to " + format_shortest(middle) + "," + format_shortest(t[widest]) +
               " size screen 0.01,20 lw 1 front\n";
   }
   // The single-phase fields are named only when the boundary is one curve
@@ -360,14 +353,14 @@ std::string sweep_script(std::vector<SweepTableRow> rows, tools::PictureFormat f
       const double edge = std::min(x1[left_row], x2[left_row]);
       if (edge > phase_label_width + 0.04) {
         script += std::string("set label 2 \"") + (alpha_on_right ? "beta" : "alpha") + "\" at " +
-                  number(0.5 * edge) + "," + number(t[left_row]) + " center front\n";
+                  format_shortest(0.5 * edge) + "," + format_shortest(t[left_row]) + " center front\n";
       }
     }
     if (right_row < rows.size()) {
       const double edge = std::max(x1[right_row], x2[right_row]);
       if (1 - edge > phase_label_width + 0.04) {
         script += std::string("set label 3 \"") + (alpha_on_right ? "alpha" : "beta") + "\" at " +
-                  number(0.5 * (1 + edge)) + "," + number(t[right_row]) + " center front\n";
+                  format_shortest(0.5 * (1 + edge)) + "," + format_shortest(t[right_row]) + " center front\n";
       }
     }
   }

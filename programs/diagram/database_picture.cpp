@@ -42,7 +42,7 @@ std::string database_title(const SystemNames& names, const std::string& tdb_path
 
 std::vector<std::string> gx_title(const SystemNames& names, const std::string& tdb_path, double t, bool celsius) {
   std::string first = "Gibbs energies of " + system_name(names.element_a, names.element_b) + " at " +
-                      shortest_text(t) + " K";
+                      format_shortest(t) + " K";
   if (celsius) {
     first += " (";
     append_fixed(first, t - 273.15, 2);
@@ -127,10 +127,10 @@ std::string gx_picture_script(const hullmap::BinaryModel& model, const hullmap::
   const std::size_t rows = (entries.size() + columns - 1) / columns;
   const double row_height = 1.35 * em;
   const double legend_top = page.height - static_cast<double>(rows) * row_height - 0.5 * em;
-  s += "set bmargin at screen " + shortest_text((page.height - legend_top + 4.0 * em) / page.height) + "\n";
+  s += "set bmargin at screen " + format_shortest((page.height - legend_top + 4.0 * em) / page.height) + "\n";
   const double left = (page.width - static_cast<double>(columns) * column_width) / 2 + em;
   auto at = [&](double x, double y) {
-    return "screen " + shortest_text(x / page.width) + ", screen " + shortest_text((page.height - y) / page.height);
+    return "screen " + format_shortest(x / page.width) + ", screen " + format_shortest((page.height - y) / page.height);
   };
   int legend_tag = 1000;
   for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -23,7 +23,8 @@
 #include "report/solidification_text.hpp"
 #include "solidification_picture.hpp"
 #include "tdb/reader.hpp"
-#include "text_file.hpp"
+#include "calc/format.hpp"
+#include "platform/text_file.hpp"
 
 namespace alloy::diagram {
 
@@ -108,8 +109,8 @@ std::optional<Failure> check_options(const DatabaseRun& run, SystemNames& names,
   if (run.phases_given && !split_phases(run.phases, phases, error)) return Failure{error, 2};
   if (run.gx) {
     if (!std::isfinite(run.gx_at) || !(run.gx_at >= MIN_TEMPERATURE) || run.gx_at > MAX_TEMPERATURE) {
-      return Failure{"--gx-at: " + shortest_text(run.gx_at) + " K: give a temperature of at least " +
-                     shortest_text(MIN_TEMPERATURE) + " K and at most " + shortest_text(MAX_TEMPERATURE) + " K"};
+      return Failure{"--gx-at: " + format_shortest(run.gx_at) + " K: give a temperature of at least " +
+                     format_shortest(MIN_TEMPERATURE) + " K and at most " + format_shortest(MAX_TEMPERATURE) + " K"};
     }
   } else {
     const RangeFault fault = make_temperature_range(run.from, run.to, run.step, range);
@@ -118,7 +119,7 @@ std::optional<Failure> check_options(const DatabaseRun& run, SystemNames& names,
   for (const auto& [asked, x, option] : {std::tuple{run.step_run, run.step_at, "--step-at"},
                                          std::tuple{run.scheil, run.scheil_at, "--scheil"}}) {
     if (asked && !(x > 0.0 && x < 1.0)) {
-      return Failure{std::string(option) + ": " + shortest_text(x) + ": give X(B) between 0 and 1", 2};
+      return Failure{std::string(option) + ": " + format_shortest(x) + ": give X(B) between 0 and 1", 2};
     }
   }
   return std::nullopt;
@@ -133,7 +134,7 @@ std::optional<Failure> load_model(const DatabaseRun& run, const std::vector<std:
   const std::string& shown = names.source;
   std::string text;
   std::string error;
-  if (!tools::read_text_file(run.tdb_path, text, error, tdb::Limits::file_bytes)) return Failure{shown + ": " + error};
+  if (!platform::read_text_file(run.tdb_path, text, error, tdb::Limits::file_bytes)) return Failure{shown + ": " + error};
   calphad::BinarySystem system;
   calphad::LoadError load_error;
   if (!calphad::load_binary_system(text, shown, names.element_a, names.element_b, phases, system, load_error)) {

@@ -3,12 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "calc/format.hpp"
 #include "report/diagram_text.hpp"
 
 namespace alloy::diagram {
 
 std::string temperature_range_message(RangeFault fault, double from, double to, double step) {
-  const auto text = report::shortest_text;
+  const auto text = format_shortest;
   switch (fault) {
     case RangeFault::none:
       break;

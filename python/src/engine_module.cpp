@@ -38,7 +38,7 @@
 #include "solidification/scheil.hpp"
 #include "report/solidification_text.hpp"
 #include "tdb/reader.hpp"
-#include "text_file.hpp"
+#include "platform/text_file.hpp"
 
 namespace py = pybind11;
 using namespace alloy;
@@ -314,7 +314,7 @@ std::string regular_title(const std::vector<double>& values, const std::string& 
   if (!source.empty() || values == values_of(sample_parameters())) return report::regular_solution_title(source);
   std::string out = "A-B phase diagram, regular-solution model, parameters ";
   for (std::size_t i = 0; i < values.size(); ++i) {
-    out += (i == 0 ? "" : i % 2 == 0 ? " / " : " ") + report::shortest_text(values[i]);
+    out += (i == 0 ? "" : i % 2 == 0 ? " / " : " ") + format_shortest(values[i]);
   }
   return out;
 }
@@ -353,7 +353,7 @@ py::dict regular_diagram(const std::vector<double>& values, double from, double 
 py::dict regular_gx(const std::vector<double>& values, double t) {
   const ModelParameters p = parameters_of(values);
   if (!(t > 0.0) || !(t <= diagram::MAX_TEMPERATURE)) {
-    refuse("T = " + report::shortest_text(t) + " K: give a temperature above 0 K");
+    refuse("T = " + format_shortest(t) + " K: give a temperature above 0 K");
   }
   // The stable tangents of the hull, from the mapper, each with the
   // energies at its ends and the chemical potentials (its values at X = 0
@@ -434,7 +434,7 @@ std::shared_ptr<DatabaseText> open_database(const std::string& path) {
   db->path = path;
   db->shown = platform::quote_file_name(path);
   std::string error;
-  if (!tools::read_text_file(path, db->text, error)) refuse(db->shown + ": " + error);
+  if (!platform::read_text_file(path, db->text, error)) refuse(db->shown + ": " + error);
   tdb::Database parsed;
   if (!tdb::read_database(db->text, db->shown, parsed, error)) refuse(error);
   for (const tdb::Element& e : parsed.elements) {
@@ -648,12 +648,12 @@ class System {
  private:
   void temperature(double t) const {
     if (!(t > 0.0) || !(t <= diagram::MAX_TEMPERATURE)) {
-      refuse("T = " + report::shortest_text(t) + " K: give a temperature above 0 K and at most " +
-             report::shortest_text(diagram::MAX_TEMPERATURE) + " K");
+      refuse("T = " + format_shortest(t) + " K: give a temperature above 0 K and at most " +
+             format_shortest(diagram::MAX_TEMPERATURE) + " K");
     }
   }
   static void composition(double x) {
-    if (!(x > 0.0 && x < 1.0)) refuse("X = " + report::shortest_text(x) + ": give X(B) between 0 and 1");
+    if (!(x > 0.0 && x < 1.0)) refuse("X = " + format_shortest(x) + ": give X(B) between 0 and 1");
   }
   void covering(double low, double high, const char* what) const {
     std::string error;

@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace alloy {
@@ -240,12 +242,66 @@ void append_integer(std::string& out, std::int64_t value) {
   out.append(buf, result.ptr);
 }
 
+#if !defined(__cpp_lib_to_chars)
+namespace {
+
+// For a standard library without the floating-point std::to_chars (the
+// libc++ of Debian's emscripten, LLVM 13, which the page is built with): the
+// fewest significant digits that read back as value, by the C library's
+// printf and strtod (musl's convert exactly both ways), then the shorter of
+// the plain and the exponent form, the plain one on a tie, as std::to_chars
+// writes them: 1500, 1e+12, 0.001, 1e-04, 123456789012345680.  value is
+// finite and not zero.
+std::string shortest_by_printf(double value) {
+  char sci[40];
+  for (int precision = 0; precision < 17; ++precision) {
+    std::snprintf(sci, sizeof sci, "%.*e", precision, value);
+    if (std::strtod(sci, nullptr) == value) break;
+  }
+  // sci is [-]d[.ddd]e(+|-)xx
+  const char* p = sci;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  std::string digits;
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') digits += *p;
+  }
+  const int exponent = std::atoi(p + 1);
+  const int count = static_cast<int>(digits.size());
+  std::string plain;
+  if (exponent >= count - 1) {
+    // Every digit of the whole number's exact value, as std::to_chars writes
+    // it: 969728693705784320, not the shortest digits then zeros.
+    char whole[400];
+    std::snprintf(whole, sizeof whole, "%.0f", negative ? -value : value);
+    plain = whole;
+  } else if (exponent >= 0) {
+    plain = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+            digits.substr(static_cast<std::size_t>(exponent + 1));
+  } else {
+    plain = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  }
+  std::string exponential = digits.substr(0, 1);
+  if (count > 1) exponential += "." + digits.substr(1);
+  exponential += p;  // e+xx, at least two digits, as printf writes them
+  const std::string& chosen = plain.size() <= exponential.size() ? plain : exponential;
+  return negative ? "-" + chosen : chosen;
+}
+
+}  // namespace
+#endif
+
 std::string format_shortest(double value) {
   if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+#if defined(__cpp_lib_to_chars)
   char buf[32];
   const auto result = std::to_chars(buf, buf + sizeof buf, value);
   return std::string(buf, result.ptr);
+#else
+  if (value == 0.0) return std::signbit(value) ? "-0" : "0";
+  return shortest_by_printf(value);
+#endif
 }
 
 }  // namespace alloy

@@ -1,7 +1,5 @@
 #include "report/diagram_text.hpp"
 
-#include <charconv>
-
 #include "calc/format.hpp"
 
 namespace alloy::report {
@@ -24,12 +22,6 @@ void append_compositions(std::string& out, const std::vector<double>& xs) {
     out += i == 0 ? "" : ", ";
     append_fixed(out, xs[i], 6);
   }
-}
-
-std::string shortest_text(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
 }
 
 bool pass_on(std::string& out, const TableSink& sink, bool last) {
@@ -63,7 +55,7 @@ void append_range_line(std::string& out, const TemperatureRange& range, const st
   out += " K to ";
   append_fixed(out, range.at(range.count - 1), 2);
   out += " K in steps of ";
-  out += shortest_text(range.step);
+  out += format_shortest(range.step);
   out += " K, table in ";
   out += table_path;
   out += '\n';
@@ -123,8 +115,8 @@ std::string format_summary(const PhaseDiagram& diagram, const TemperatureRange& 
 
 std::string parameter_range_message(int index, double value) {
   return std::string(PARAMETER_NAMES[static_cast<std::size_t>(index)]) + ": " +
-         shortest_text(value) + " is out of range (magnitudes up to " +
-         shortest_text(MAX_PARAMETER) + " are mapped)";
+         format_shortest(value) + " is out of range (magnitudes up to " +
+         format_shortest(MAX_PARAMETER) + " are mapped)";
 }
 
 }  // namespace alloy::report

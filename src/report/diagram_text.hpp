@@ -13,8 +13,6 @@
 
 namespace alloy::report {
 
-// The shortest text that reads back as the same double: 0.1, 1e+12.
-std::string shortest_text(double value);
 
 inline constexpr const char* TABLE_HEADER = "Temp.(K)\tRegion\tX(B) left\tX(B) right\n";
 

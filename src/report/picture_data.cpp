@@ -125,9 +125,9 @@ std::string regular_solution_title(const std::string& params_file) {
 
 std::string range_title(const TemperatureRange& range) {
   const double last = range.at(range.count - 1);
-  if (range.count == 1) return "at " + shortest_text(range.from) + " K";
-  return shortest_text(range.from) + " K to " + shortest_text(last) + " K in steps of " +
-         shortest_text(range.step) + " K";
+  if (range.count == 1) return "at " + format_shortest(range.from) + " K";
+  return format_shortest(range.from) + " K to " + format_shortest(last) + " K in steps of " +
+         format_shortest(range.step) + " K";
 }
 
 }  // namespace alloy::report

@@ -33,7 +33,7 @@ void append_cell(std::string& out, double v, int decimals) {
 }  // namespace
 
 std::string alloy_text(const SystemNames& names, double x) {
-  return "X(" + names.element_b + ") = " + shortest_text(x);
+  return "X(" + names.element_b + ") = " + format_shortest(x);
 }
 
 std::string format_step_table(const hullmap::BinaryModel& model, const solidification::PropertyDiagram& step) {
@@ -85,7 +85,7 @@ std::string format_scheil_summary(const hullmap::BinaryModel& model, const solid
                     names.source + " at " + alloy_text(names, path.x) + ", phases " + phase_list(model) + "\n";
   out += "Liquidus: ";
   append_fixed(out, path.liquidus, 2);
-  out += " K; steps of " + shortest_text(step) + " K, table in " + table_path + "\n";
+  out += " K; steps of " + format_shortest(step) + " K, table in " + table_path + "\n";
   if (!path.ended) {
     out += "Not solidified at ";
     append_fixed(out, path.end_temperature, 2);

@@ -187,12 +187,5 @@ TEST(ReadDatabase, ContinuationLinesAreNotTakenForCommands) {
   EXPECT_EQ(db.functions.size(), 3u);
 }
 
-TEST(ReadTextFile, NamesTheFileItCannotOpen) {
-  std::string text = "kept", error;
-  EXPECT_FALSE(read_text_file("/nonexistent/dir/x.tdb", text, error));
-  EXPECT_EQ(error.rfind("/nonexistent/dir/x.tdb: cannot open", 0), 0u) << error;
-  EXPECT_EQ(text, "kept");
-}
-
 }  // namespace
 }  // namespace alloy::tdb

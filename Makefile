@@ -115,7 +115,7 @@ bench-tdb: bench-build
 	$(BUILD)/bench/tdb_bench
 
 bench-sweep: bench-build
-	scripts/bench-sweep.sh $(BUILD)
+	scripts/bench.sh sweep $(BUILD)
 
 # binary-alloy against the same algorithm in plain C (bench/yardstick.c),
 # built in the same run: three workloads, alternating pairs, ratios of the
@@ -127,13 +127,13 @@ bench-yardstick: bench-build
 # hyperfine (beside the console sweep over the same temperatures); fails when
 # the mean is not under 0.1 s.
 bench-diagram: bench-build
-	programs/diagram/bench.sh $(BUILD)
+	scripts/bench.sh diagram $(BUILD)
 
 .PHONY: bench-build
 bench-build:
 	scripts/setup.sh bench
 	$(call configure,$(BUILD),$(RELEASE) -DBINARY_ALLOY_BENCH=ON)
-	cmake --build $(BUILD) -j $(JOBS) --target solver_bench tdb_bench sweep_passes yardstick alternate binary-alloy binary-alloy-diagram
+	cmake --build $(BUILD) -j $(JOBS) --target solver_bench tdb_bench sweep_passes yardstick yardstick-durable alternate binary-alloy binary-alloy-diagram
 
 # Installs the programs, their manual pages, the example parameter file and
 # the Python module under PREFIX (default /usr/local; the module in the
@@ -155,11 +155,11 @@ clean:
 # Times binary-alloy-diagram on a four-phase database system, 300-1000 K at
 # 1 K, with hyperfine; fails when the mean is not under 0.1 s.
 bench-diagram-tdb: bench-build
-	programs/diagram/bench_tdb.sh $(BUILD)
+	scripts/bench.sh diagram-tdb $(BUILD)
 
 # Cu-Mg with its Laves phase (two mixing sublattices) beside the Al-Zn run.
 bench-sublattices: bench-build
-	programs/diagram/bench_sublattices.sh $(BUILD)
+	scripts/bench.sh sublattices $(BUILD)
 
 # ---------------------------------------------------------------------------
 # The classroom page: the engine in WebAssembly (Debian's emscripten) and one

@@ -1,16 +1,15 @@
-// Times two programs side by side on the same standard input, alternating:
-// A, B, A, B, ... so that a change in the machine's load falls on both alike.
+// Times programs side by side on the same standard input, in turns: A, B,
+// C, A, B, C, ... so that a change in the machine's load falls on all alike.
 // Each run is a fresh process (fork, exec, wait) in its own working folder,
 // its output thrown away; the wall time is taken around the whole of it.
 //
-//   alternate PAIRS INPUT FOLDER_A PROGRAM_A FOLDER_B PROGRAM_B
+//   alternate ROUNDS INPUT FOLDER_A PROGRAM_A FOLDER_B PROGRAM_B [FOLDER PROGRAM ...]
 //
-// Prints the median, the smallest and the largest wall time of each, in ms,
-// the ratio of the medians A/B, then the median processor time (user and
-// system, from wait4) of each and their ratio, on one line:
-//   "median_a min_a max_a median_b min_b max_b ratio cpu_a cpu_b cpu_ratio"
-// On a machine shared with other work the processor times vary much less
-// than the wall times.  Exits 1 when a run fails.
+// Prints one line per program, in the order given: the median, the smallest
+// and the largest wall time in ms, then the median processor time (user and
+// system, from wait4) in ms:  "median min max cpu".  On a machine shared with
+// other work the processor times vary much less than the wall times.
+// Exits 1 when a run fails.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -60,27 +59,29 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7) {
-    std::fprintf(stderr, "usage: alternate PAIRS INPUT FOLDER_A PROGRAM_A FOLDER_B PROGRAM_B\n");
+  if (argc < 7 || argc % 2 == 0) {
+    std::fprintf(stderr, "usage: alternate ROUNDS INPUT FOLDER_A PROGRAM_A FOLDER_B PROGRAM_B [FOLDER PROGRAM ...]\n");
     return 2;
   }
-  const int pairs = std::atoi(argv[1]);
-  std::vector<double> a, b, cpu_a, cpu_b;
-  for (int i = 0; i < pairs; ++i) {
-    const Times ta = run_once(argv[2], argv[3], argv[4]);
-    const Times tb = run_once(argv[2], argv[5], argv[6]);
-    if (ta.wall < 0.0 || tb.wall < 0.0) {
-      std::fprintf(stderr, "alternate: a run of %s failed\n", ta.wall < 0.0 ? argv[4] : argv[6]);
-      return 1;
+  const int rounds = std::atoi(argv[1]);
+  const std::size_t programs = static_cast<std::size_t>(argc - 3) / 2;
+  std::vector<std::vector<double>> wall(programs), cpu(programs);
+  for (int i = 0; i < rounds; ++i) {
+    for (std::size_t p = 0; p < programs; ++p) {
+      const char* folder = argv[3 + 2 * p];
+      const char* program = argv[4 + 2 * p];
+      const Times t = run_once(argv[2], folder, program);
+      if (t.wall < 0.0) {
+        std::fprintf(stderr, "alternate: a run of %s failed\n", program);
+        return 1;
+      }
+      wall[p].push_back(t.wall);
+      cpu[p].push_back(t.cpu);
     }
-    a.push_back(ta.wall);
-    b.push_back(tb.wall);
-    cpu_a.push_back(ta.cpu);
-    cpu_b.push_back(tb.cpu);
   }
-  std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", median(a), *std::min_element(a.begin(), a.end()),
-              *std::max_element(a.begin(), a.end()), median(b), *std::min_element(b.begin(), b.end()),
-              *std::max_element(b.begin(), b.end()), median(a) / median(b), median(cpu_a), median(cpu_b),
-              median(cpu_a) / median(cpu_b));
+  for (std::size_t p = 0; p < programs; ++p) {
+    std::printf("%.3f %.3f %.3f %.3f\n", median(wall[p]), *std::min_element(wall[p].begin(), wall[p].end()),
+                *std::max_element(wall[p].begin(), wall[p].end()), median(cpu[p]));
+  }
   return 0;
 }

@@ -10,12 +10,11 @@
 //                         temperature and evaluated on a grid of 1001 points
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "calphad/binary_system.hpp"
+#include "platform/text_file.hpp"
 
 namespace alloy::calphad {
 namespace {
@@ -39,8 +38,9 @@ const Fixture FIXTURES[] = {
 };
 
 std::string read_fixture(const char* name) {
-  std::ifstream in(std::string(TDB_DATA_DIR) + "/" + name, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text, error;
+  alloy::platform::read_text_file(std::string(TDB_DATA_DIR) + "/" + name, text, error);
+  return text;
 }
 
 BinarySystem load_or_skip(const Fixture& f, benchmark::State& state, const std::string& text) {

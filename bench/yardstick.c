@@ -7,6 +7,11 @@
  * otherwise), so that it computes the same answers.  Not installed, and
  * not a program to use: `make bench` times binary-alloy against it.
  *
+ * Built with YARDSTICK_DURABLE (the executable yardstick-durable), each
+ * table is replaced as binary-alloy replaces it: written beside under a
+ * temporary name, synced to disk (fflush, fsync) and renamed over the old
+ * one, each table in turn, as the plain way to do it.
+ *
  * It reads the answers binary-alloy reads (menu 1 the sample set, 2 ten
  * typed numbers with the temperature coefficients' signs reversed, 3
  * Input_Values.txt; then 1 and a temperature, or 2 and a range) and writes
@@ -14,6 +19,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #define R 8.3145
 #define MAX_STEPS 10000
@@ -179,21 +185,48 @@ static int check(double t, double x1, double x2, char *why, size_t size) {
 
 /* ---- The dialogue and the tables ------------------------------------------ */
 
+/* A table being written: in place, or beside it when durable. */
+struct table { FILE *file; const char *name; char temporary[64]; };
+
+static void open_table(struct table *t, const char *name) {
+  t->name = name;
+#ifdef YARDSTICK_DURABLE
+  snprintf(t->temporary, sizeof t->temporary, ".%s.tmp", name);
+  t->file = fopen(t->temporary, "w");
+#else
+  t->file = fopen(name, "w");
+#endif
+  if (!t->file) { perror("yardstick"); exit(1); }
+}
+
+static void close_table(struct table *t) {
+#ifdef YARDSTICK_DURABLE
+  if (fflush(t->file) != 0 || fsync(fileno(t->file)) != 0 || fclose(t->file) != 0 || rename(t->temporary, t->name) != 0) {
+    perror("yardstick");
+    exit(1);
+  }
+#else
+  if (fclose(t->file) != 0) { perror("yardstick"); exit(1); }
+#endif
+}
+
 static void single_temperature(double t) {
-  FILE *curve = fopen("G_Curve.txt", "w"), *line = fopen("Line(SingleT).txt", "w");
-  if (!curve || !line) { perror("yardstick"); exit(1); }
+  struct table curve_table, line_table;
+  open_table(&curve_table, "G_Curve.txt");
+  open_table(&line_table, "Line(SingleT).txt");
+  FILE *curve = curve_table.file, *line = line_table.file;
   printf("_______________________________________\n           CALCULATION START\n~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\n");
   printf("*Step 1. Print G-X Curve Datas\n");
   fprintf(curve, "X(B)\tG(alpha)\tG(beta)\t(T=%.0fK)\n---------------------------------------------------\n", t);
   for (double x = 0.001; x < 1.0; x = x + 0.001) fprintf(curve, "%.3f\t%.6f\t%.6f\n", x, energy(0, x, t), energy(1, x, t));
-  fclose(curve);
+  close_table(&curve_table);
   printf(".......................................DONE\n         'G_Curve.txt' Has Been Generated\n\n");
   printf("*Step 2. Solve The Two Equilibrium Compositions\n");
   double x1, x2;
   int steps = solve(t, &x1, &x2);
   if (steps >= MAX_STEPS) {
     printf("CANNOT SOLVE THIS PROBLEM\n\n.......................................DONE\n");
-    fclose(line);
+    close_table(&line_table);
     return;
   }
   printf("X1 = %.6f\nX2 = %.6f\nIteration = %d\n\n.......................................DONE\n", x1, x2, steps + 1);
@@ -208,7 +241,7 @@ static void single_temperature(double t) {
   printf("*Step 3. Print Equilibrium Line Data\nThe Equilibrium Line : Y = aX + b\na(dG(X(B)) = %.6f\nb(Mu(A)) = %.6f\n", a, b);
   fprintf(line, "X(B)\tY\n---------------------\n");
   for (double x = 0.001; x < 1.0; x = x + 0.001) fprintf(line, "%.3f\t%.6f\n", x, a * x + b);
-  fclose(line);
+  close_table(&line_table);
   printf(".......................................DONE\n     'Line(SingleT).txt' Has Been Generated\n\n");
 }
 
@@ -221,8 +254,9 @@ static double read_real(const char *prompt) {
 }
 
 static void sweep(void) {
-  FILE *table = fopen("Line(MultiT).txt", "w");
-  if (!table) { perror("yardstick"); exit(1); }
+  struct table sweep_table;
+  open_table(&sweep_table, "Line(MultiT).txt");
+  FILE *table = sweep_table.file;
   double from, to, step;
   do from = read_real("                              -> Input The Initial Temperature(K) : "); while (!(from >= 0.0));
   do to = read_real("                              -> Input The Final Temperature(K) : "); while (from >= to);
@@ -252,7 +286,7 @@ static void sweep(void) {
       last[k] = t;
     }
   }
-  fclose(table);
+  close_table(&sweep_table);
   fflush(stdout);
   for (int k = 0; k < 2; ++k) {
     long count = k ? undecided : unstable;

@@ -22,7 +22,7 @@
 
 #include "calphad/binary_system.hpp"
 #include "database_picture.hpp"
-#include "database_text.hpp"
+#include "report/database_text.hpp"
 #include "diagram_records/temperature_range.hpp"
 #include "diagram_picture.hpp"
 #include "fuzz_check.hpp"
@@ -80,7 +80,7 @@ void check_table(const std::string& table, std::size_t temperatures) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace alloy;
   const std::string text(reinterpret_cast<const char*>(data), size);
-  diagram::SystemNames names;
+  report::SystemNames names;
   if (!first_two_elements(text, names.element_a, names.element_b)) return 0;
   names.source = FILE_NAME;
   calphad::BinarySystem system;
@@ -129,15 +129,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string table;
-  FUZZ_CHECK(diagram::write_database_table(model, map, [&](std::string_view chunk) {
+  FUZZ_CHECK(report::write_database_table(model, map, [&](std::string_view chunk) {
     table += chunk;
     return true;
   }));
   check_table(table, range.count);
-  const std::string summary = diagram::format_database_summary(model, map, range, names, "PhaseDiagram.txt");
+  const std::string summary = report::format_database_summary(model, map, range, names, "PhaseDiagram.txt");
   FUZZ_CHECK(!summary.empty() && summary.back() == '\n');
 
-  diagram::DiagramData picture = diagram::database_data(model, map, range);
+  report::DiagramData picture = report::database_data(model, map, range);
   picture.title = {diagram::database_title(names, FILE_NAME), "a few temperatures"};
   picture.x_label = diagram::composition_label(names, false);
   const std::string script = diagram::draw_diagram(picture, {}).script;

@@ -27,7 +27,7 @@
 #include "calc/single_temperature.hpp"
 #include "calc/temperature_sweep.hpp"
 #include "console/dialogue.hpp"
-#include "console/parameter_file.hpp"
+#include "model/parameter_file.hpp"
 #include "console/parameter_sources.hpp"
 #include "fuzz_check.hpp"
 

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "console/number_reader.hpp"
+#include "model/number_reader.hpp"
 #include "fuzz_check.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/parameter_file.hpp"
+#include "model/parameter_file.hpp"
 #include "fuzz_check.hpp"
 #include "model/model.hpp"
 
@@ -89,8 +89,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto slots = alloy::parameter_slots(parameters);
   for (int i = 0; i < alloy::PARAMETER_COUNT; ++i) *slots[i] = fuzz::UNTOUCHED_REAL * (i + 1);
 
-  std::string error = "\x01 untouched";
-  const bool ok = alloy::read_parameter_file(scratch_file, parameters, error);
+  alloy::ParameterFileError record;
+  const bool ok = alloy::read_parameter_file(scratch_file, parameters, record);
+  // The same text read from memory reads alike.
+  alloy::ModelParameters from_text = parameters;
+  alloy::ParameterFileError text_record;
+  const bool text_ok = alloy::read_parameter_text(
+      std::string_view(reinterpret_cast<const char*>(data), size), from_text, text_record);
+  FUZZ_CHECK(text_ok == ok && text_record.kind == record.kind && text_record.parameter == record.parameter);
+  if (ok) {
+    const auto text_slots = alloy::parameter_slots(from_text);
+    for (int i = 0; i < alloy::PARAMETER_COUNT; ++i) FUZZ_CHECK(fuzz::same_bits(*text_slots[i], *slots[i]));
+  }
+  const std::string error = ok ? std::string() : scratch_file + ": " + alloy::parameter_file_reason(record);
   const Expected expected = reference_reading(
       std::string_view(reinterpret_cast<const char*>(data), size));
 

@@ -1,10 +1,14 @@
 // The page's speed in headless Chromium (`make bench-web`), reported, never
 // asserted: how long a change takes from the key press to the page redrawn
-// and laid out, for the regular solution (a parameter changed: the whole
-// diagram mapped again in the worker) and for Pb-Sn from its database (the
-// range changed), as medians.
+// and laid out, for the regular solution (T moved on the slider: the G-X
+// panel, the lines and the cooling path's marker drawn again on the page; a
+// parameter changed: the whole diagram mapped again in the worker) and for
+// Pb-Sn from its database (the range changed), as medians, beside the one
+// frame (16.67 ms at 60 Hz) the page aims at.  The machine's load average is
+// printed with them: on a shared machine the figures hold waits for a core.
 //
 //   node bench.mjs [changes]
+import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 
 import { TDB_DIR, launchBrowser, openPage, startServer } from './tests/support.mjs';
@@ -33,18 +37,54 @@ async function measure(page, count, change) {
   return timings;
 }
 
+// Moves T on the slider `count` times, on the page itself: each change
+// dispatched as the slider's input event, drawn at once (the regular
+// solution at one temperature needs no worker) and laid out.  Returns the
+// times and the main thread's CPU time per change.
+async function measureSlider(page, count) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
+  const cpu = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const cpuBefore = await cpu();
+  const times = await page.evaluate(async (n) => {
+    const slider = document.getElementById('t-slider');
+    const out = [];
+    for (let i = 0; i < n; i++) {
+      // A frame between changes, as a hand on the slider gives.
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      const t0 = performance.now();
+      slider.value = String(Number(slider.min) + ((i * 37) % (Number(slider.max) - Number(slider.min))));
+      slider.dispatchEvent(new Event('input'));
+      void document.getElementById('tx').getBoundingClientRect();
+      out.push(performance.now() - t0);
+    }
+    return out;
+  }, count);
+  const cpuAfter = await cpu();
+  const timings = times.map((totalMs) => ({ totalMs, engineMs: 0 }));
+  timings.cpuMs = ((cpuAfter.TaskDuration - cpuBefore.TaskDuration) / count) * 1000;
+  return timings;
+}
+
 function report(what, timings) {
   const total = timings.map((x) => x.totalMs);
   const engine = timings.map((x) => x.engineMs);
-  console.log(`${what}: ${timings.length} changes; engine (in the worker) median ${median(engine).toFixed(2)} ms; ` +
-    `change to redrawn page median ${median(total).toFixed(2)} ms, 90th percentile ${percentile(total, 0.9).toFixed(2)} ms; ` +
+  const m = median(total);
+  console.log(`${what}: ${timings.length} changes; ` +
+    (engine.some((x) => x > 0) ? `engine (in the worker) median ${median(engine).toFixed(2)} ms; ` : '') +
+    `change to redrawn page median ${m.toFixed(2)} ms (${m <= 1000 / 60 ? 'within' : 'over'} one 16.67 ms frame), ` +
+    `90th percentile ${percentile(total, 0.9).toFixed(2)} ms; ` +
     `the page's main thread busy ${timings.cpuMs.toFixed(2)} ms per change (CPU time, waits included)`);
 }
+
+console.log(`load average ${loadavg().map((x) => x.toFixed(2)).join(', ')} on ${cpus().length} cores`);
 
 const browser = await launchBrowser();
 const server = await startServer();
 try {
   const page = await openPage(browser, server.url + '?T=1000');
+  report('regular solution, T moved on the slider (the G-X panel and the lines drawn again)',
+    await measureSlider(page, changes * 2));
   await page.focus('#f-L_alpha');
   report('regular solution, L_alpha stepped (700 temperatures mapped again)',
     await measure(page, changes, (i) => page.keyboard.press(i % 2 ? 'ArrowDown' : 'ArrowUp')));
@@ -56,6 +96,7 @@ try {
   report('Pb-Sn from its database, the range changed (700 temperatures mapped again)',
     await measure(db, Math.min(changes, 20), (i) => db.fill('#f-to', String(i % 2 ? 700 : 690 - i))));
   await db.context().close();
+  console.log(`load average ${loadavg().map((x) => x.toFixed(2)).join(', ')} at the end`);
 } finally {
   await browser.close();
   server.stop();

@@ -1,7 +1,6 @@
 #include "picture_page.hpp"
 
-#include <charconv>
-
+#include "calc/format.hpp"
 #include "platform/file_names.hpp"
 
 namespace alloy::tools {
@@ -14,12 +13,6 @@ namespace {
 constexpr double PNG_POINTS_PER_PIXEL = 0.75;
 constexpr double PDF_POINTS_PER_PIXEL = 1.08;
 
-std::string number(double value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
-
 }  // namespace
 
 std::string PictureTerminal::font(double pixels) const {
@@ -28,7 +21,7 @@ std::string PictureTerminal::font(double pixels) const {
   if (format_ == PictureFormat::pdf) size = pixels * PDF_POINTS_PER_PIXEL;
   // Two decimals at most: the size is a number gnuplot reads back.
   size = static_cast<double>(static_cast<long>(size * 100 + 0.5)) / 100;
-  return "sans-serif," + number(size);
+  return "sans-serif," + format_shortest(size);
 }
 
 std::string PictureTerminal::setup() const {
@@ -48,8 +41,8 @@ std::string PictureTerminal::setup() const {
     case PictureFormat::pdf:
       // 100 pixels of the page to the inch; lines and points as thick as in
       // the SVG shown at that size.
-      s += "pdfcairo size " + number(page_.width / 100.0) + "in," +
-           number(page_.height / 100.0) + "in" + font_option + " linewidth 2 rounded";
+      s += "pdfcairo size " + format_shortest(page_.width / 100.0) + "in," +
+           format_shortest(page_.height / 100.0) + "in" + font_option + " linewidth 2 rounded";
       break;
   }
   s += " background rgb \"white\"\n";

@@ -26,6 +26,11 @@ void report(std::ostream& err, std::string_view program, std::string_view messag
 }
 
 int finish_standard_output(std::string_view program, int status) {
+  // A text longer than the buffer (the help) is written as it is given: a
+  // write that failed then left nothing to flush again, and its reason in
+  // errno, the callers writing nothing else before they come here.
+  const bool failed_before = !std::cout;
+  const int reason_before = errno;
   errno = 0;
   std::cout.flush();
   bool failed = !std::cout;
@@ -39,6 +44,7 @@ int finish_standard_output(std::string_view program, int status) {
   if (std::ferror(stdout)) failed = true;
   if (!failed) return status;
   const int failure = status != 0 ? status : 1;
+  if (error == 0 && failed_before) error = reason_before;
   if (error == EPIPE) return failure;
   std::string message = "standard output: cannot write";
   if (error != 0) message += std::string(": ") + std::strerror(error);

@@ -6,12 +6,15 @@
 #include "calc/format.hpp"
 #include "calc/tables.hpp"
 #include "diagram_records/figure_names.hpp"
-#include "diagram_text.hpp"
+#include "report/diagram_text.hpp"
 #include "diagram_picture.hpp"
 #include "picture_page.hpp"
 #include "platform/file_names.hpp"
 
 namespace alloy::diagram {
+
+using namespace report;
+
 namespace {
 
 const char* const CURVE_COLOURS[] = {"#1f5fa8", "#c0392b", "#2e8b57", "#d2691e", "#7b3fa0",
@@ -39,51 +42,13 @@ std::string database_title(const SystemNames& names, const std::string& tdb_path
 
 std::vector<std::string> gx_title(const SystemNames& names, const std::string& tdb_path, double t, bool celsius) {
   std::string first = "Gibbs energies of " + system_name(names.element_a, names.element_b) + " at " +
-                      shortest_text(t) + " K";
+                      format_shortest(t) + " K";
   if (celsius) {
     first += " (";
     append_fixed(first, t - 273.15, 2);
     first += " \xc2\xb0" "C)";
   }
   return {first + ", from " + file_name(tdb_path), "relative to the line between the stable pure elements"};
-}
-
-
-DiagramData database_data(const BinaryModel& model, const PhaseDiagram& diagram,
-                          const TemperatureRange& range) {
-  DiagramData data;
-  for (const PhaseInfo& p : model.phases()) data.phases.push_back({p.name, p.compound, p.compound_x});
-  data.step = range.step;
-  data.rows.reserve(diagram.rows.size());
-  for (const TemperatureMap& row : diagram.rows) {
-    DiagramData::Row r;
-    r.temperature = row.temperature;
-    r.single_phase = row.single_phase;
-    for (const Field& f : row.fields) r.fields.push_back({f.left_phase, f.right_phase, f.left.x, f.right.x});
-    data.rows.push_back(std::move(r));
-  }
-  for (const Event& e : diagram.events) {
-    DiagramData::Event event;
-    event.temperature = e.temperature;
-    event.phases = e.phases;
-    if (is_three_phase(e.kind)) {
-      event.kind = DiagramData::EventKind::three_phase;
-      event.name = event_kind_name(e.kind);
-      event.compositions = e.compositions;
-    } else if (e.kind == EventKind::critical) {
-      event.kind = DiagramData::EventKind::critical;
-      event.compositions = e.compositions;
-    } else if (e.kind == EventKind::pure_A || e.kind == EventKind::pure_B) {
-      event.compositions.assign(event.phases.size(), e.kind == EventKind::pure_A ? 0.0 : 1.0);
-    } else if (e.kind == EventKind::congruent && !e.compositions.empty()) {
-      event.kind = DiagramData::EventKind::congruent;
-      event.compositions.assign(event.phases.size(), e.compositions.front());
-    } else {
-      event.phases.clear();
-    }
-    data.events.push_back(std::move(event));
-  }
-  return data;
 }
 
 std::string gx_picture_script(const BinaryModel& model, const PhasesAtTemperature& phases,
@@ -162,10 +127,10 @@ std::string gx_picture_script(const BinaryModel& model, const PhasesAtTemperatur
   const std::size_t rows = (entries.size() + columns - 1) / columns;
   const double row_height = 1.35 * em;
   const double legend_top = page.height - static_cast<double>(rows) * row_height - 0.5 * em;
-  s += "set bmargin at screen " + shortest_text((page.height - legend_top + 4.0 * em) / page.height) + "\n";
+  s += "set bmargin at screen " + format_shortest((page.height - legend_top + 4.0 * em) / page.height) + "\n";
   const double left = (page.width - static_cast<double>(columns) * column_width) / 2 + em;
   auto at = [&](double x, double y) {
-    return "screen " + shortest_text(x / page.width) + ", screen " + shortest_text((page.height - y) / page.height);
+    return "screen " + format_shortest(x / page.width) + ", screen " + format_shortest((page.height - y) / page.height);
   };
   int legend_tag = 1000;
   for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "database_text.hpp"
+#include "report/database_text.hpp"
 #include "diagram_records/temperature_range.hpp"
 #include "general_mapper/hull_map.hpp"
-#include "picture_data.hpp"
+#include "report/picture_data.hpp"
 #include "picture_format.hpp"
 #include "picture_page.hpp"
 
 namespace alloy::diagram {
 
 // The composition axis: "x(Sn), mole fraction", or "w(Sn), weight percent".
-std::string composition_label(const SystemNames& names, bool weight_percent);
+std::string composition_label(const report::SystemNames& names, bool weight_percent);
 
 // The colour of the i-th curve of a picture ("#1f5fa8"), the same for the
 // i-th phase in every picture of a system.
@@ -29,18 +29,12 @@ std::string database_file_name(const std::string& path);
 
 // "Pb–Sn phase diagram from pb_sn.tdb": the elements and the database's
 // file name (without its folder, on one line whatever it holds).
-std::string database_title(const SystemNames& names, const std::string& tdb_path);
+std::string database_title(const report::SystemNames& names, const std::string& tdb_path);
 
 // The G-X picture's usual title: "Gibbs energies of Al–Zr at 900.25 K, from
 // al_zr.tdb" (with "(627.10 °C)" after the kelvins under celsius) and
 // "relative to the line between the stable pure elements".
-std::vector<std::string> gx_title(const SystemNames& names, const std::string& tdb_path, double t, bool celsius);
-
-
-// The diagram's description for the labelled picture: the database's phase
-// names, compounds at their composition, the invariants named by kind.
-DiagramData database_data(const BinaryModel& model, const PhaseDiagram& diagram,
-                          const TemperatureRange& range);
+std::vector<std::string> gx_title(const report::SystemNames& names, const std::string& tdb_path, double t, bool celsius);
 
 // The G-X picture at temperature t (as typed): every solution phase's
 // curve, the stable common tangents with their touching points, the
@@ -50,7 +44,7 @@ DiagramData database_data(const BinaryModel& model, const PhaseDiagram& diagram,
 // whether it is in weight percent (of atomic masses mass_a and mass_b);
 // the legend below the plot gets as many rows as it needs.
 std::string gx_picture_script(const BinaryModel& model, const PhasesAtTemperature& phases,
-                              const TemperatureMap& map, const DiagramData& figure, double mass_a,
+                              const TemperatureMap& map, const report::DiagramData& figure, double mass_a,
                               double mass_b, tools::PictureFormat format, const tools::Page& page);
 
 }  // namespace alloy::diagram

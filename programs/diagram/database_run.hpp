@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "calphad/binary_system.hpp"
 #include "picture_options.hpp"
 
 namespace alloy::diagram {
@@ -29,6 +30,8 @@ struct DatabaseRun {
 
 inline constexpr const char* DATABASE_TABLE_FILE = "PhaseDiagram.txt";
 inline constexpr const char* GX_TABLE_FILE = "GX.txt";
+inline constexpr const char* STEP_TABLE_FILE = "Step.txt";
+inline constexpr const char* SCHEIL_TABLE_FILE = "Scheil.txt";
 
 // The table's name when --out is not given, for the run's kind.
 const char* default_table_file(const DatabaseRun& run);
@@ -45,5 +48,9 @@ bool split_components(const std::string& text, std::string& a, std::string& b, s
 // "P1,P2,..." split into names; false with one line naming --phases and the
 // reason for an empty list or an empty name.
 bool split_phases(const std::string& text, std::vector<std::string>& names, std::string& error);
+
+// The line of a database that could not be loaded; a refused phase with how
+// to leave it out (--phases).
+std::string load_failure_message(const calphad::LoadError& error);
 
 }  // namespace alloy::diagram

@@ -19,7 +19,7 @@
 
 #include "field_geometry.hpp"
 #include "label_layout.hpp"
-#include "picture_data.hpp"
+#include "report/picture_data.hpp"
 #include "picture_format.hpp"
 #include "picture_page.hpp"
 
@@ -51,7 +51,7 @@ std::string composition_axis_script(bool weight_percent, double plot_width, doub
 // (it is centred over the plot, not the page).
 double title_font(const std::vector<std::string>& lines, const tools::Page& page);
 
-DiagramPicture draw_diagram(const DiagramData& data, const DiagramPictureOptions& options);
+DiagramPicture draw_diagram(const report::DiagramData& data, const DiagramPictureOptions& options);
 
 // Fewer temperatures than this over the range and the boundaries' computed
 // points are marked, with a note that the lines between them are straight.

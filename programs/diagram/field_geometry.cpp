@@ -4,10 +4,14 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 #include "diagram_records/figure_names.hpp"
 
 namespace alloy::diagram {
+
+using namespace report;
+
 namespace {
 
 constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
@@ -109,121 +113,153 @@ void close_at_events(const std::vector<const DiagramData::Event*>& events, const
   }
 }
 
-}  // namespace
-
-PlaneLine piece_polygon(const FieldPiece& piece) {
-  PlaneLine polygon = piece.left;
-  polygon.insert(polygon.end(), piece.right.rbegin(), piece.right.rend());
-  return polygon;
+// The events above the previous row up to the row at temperature t, taken
+// from data.events at `next` on; none at the first row.
+std::vector<const DiagramData::Event*> events_between(const DiagramData& data, std::size_t& next, double t,
+                                                      bool first_row) {
+  std::vector<const DiagramData::Event*> between;
+  while (next < data.events.size() && data.events[next].temperature <= t) {
+    if (!first_row) between.push_back(&data.events[next]);
+    ++next;
+  }
+  return between;
 }
 
-FieldGeometry field_geometry(const DiagramData& data) {
-  FieldGeometry g;
-  if (data.rows.empty()) return g;
-  g.lowest = data.rows.front().temperature;
-  g.highest = data.rows.back().temperature;
+// Region j's place among the regions of its kind in its row, and their
+// number.
+std::pair<std::size_t, std::size_t> ordinal(const std::vector<RowRegion>& regions, std::size_t j) {
+  std::size_t n = 0, count = 0;
+  for (std::size_t k = 0; k < regions.size(); ++k) {
+    if (!regions[k].same_field_kind(regions[j])) continue;
+    if (k < j) ++n;
+    ++count;
+  }
+  return {n, count};
+}
 
-  UnionFind fields;
-  std::vector<RowRegion> piece_region;  // each piece's kind of field
-  std::vector<std::size_t> piece_node;  // each piece's node in `fields`
-  std::vector<RowRegion> prev;
-  std::vector<std::size_t> prev_piece;
-  std::size_t next_event = 0;
+// The fields of the next row each field of a row continues in.  Fields of
+// one kind continue in order while there are as many of them in both rows
+// and they stay close (a thin field near a pure element moves by more than
+// its width between rows); otherwise the ones that overlap continue, merge
+// or split.
+std::vector<std::vector<std::size_t>> continuations(const std::vector<RowRegion>& prev,
+                                                    const std::vector<RowRegion>& cur) {
+  std::vector<std::vector<std::size_t>> up(prev.size());
+  for (std::size_t a = 0; a < prev.size(); ++a) {
+    const auto [na, ca] = ordinal(prev, a);
+    for (std::size_t b = 0; b < cur.size(); ++b) {
+      if (!prev[a].same_field_kind(cur[b])) continue;
+      const auto [nb, cb] = ordinal(cur, b);
+      const double apart = std::max(prev[a].lo - cur[b].hi, cur[b].lo - prev[a].hi);
+      const bool match = ca == cb ? na == nb && apart <= ORDINAL_REACH : apart <= 0.0;
+      if (match) up[a].push_back(b);
+    }
+  }
+  return up;
+}
 
-  auto start_piece = [&](const RowRegion& r, double t) {
+// The pieces of a diagram's fields, row by row, and which of them are one
+// field (a node of `fields` per piece, of the same index).
+class PieceTracer {
+ public:
+  PieceTracer(const DiagramData& data, FieldGeometry& g) : data_(data), g_(g) {}
+
+  void trace() {
+    std::size_t next_event = 0;
+    for (std::size_t i = 0; i < data_.rows.size(); ++i) {
+      const double t = data_.rows[i].temperature;
+      std::vector<RowRegion> cur = regions_of(data_, data_.rows[i]);
+      const auto between = events_between(data_, next_event, t, i == 0);
+      std::vector<std::size_t> cur_piece(cur.size(), NONE);
+      if (i == 0) {
+        for (std::size_t b = 0; b < cur.size(); ++b) cur_piece[b] = start(cur[b], t);
+      } else {
+        next_row(cur, t, between, cur_piece);
+      }
+      prev_ = std::move(cur);
+      prev_piece_ = std::move(cur_piece);
+    }
+  }
+
+  // Each piece's kind of field, and the piece its field is named after.
+  const std::vector<RowRegion>& regions() const { return region_; }
+  std::size_t field_root(std::size_t piece) { return fields_.find(piece); }
+
+ private:
+  std::size_t start(const RowRegion& r, double t) {
     FieldPiece piece;
     piece.left.push_back({r.lo, t});
     piece.right.push_back({r.hi, t});
     piece.t.push_back(t);
     piece.lo.push_back(r.lo);
     piece.hi.push_back(r.hi);
-    g.pieces.push_back(std::move(piece));
-    piece_region.push_back(r);
-    piece_node.push_back(fields.add());
-    return g.pieces.size() - 1;
-  };
-
-  for (std::size_t i = 0; i < data.rows.size(); ++i) {
-    const double t = data.rows[i].temperature;
-    const std::vector<RowRegion> cur = regions_of(data, data.rows[i]);
-    std::vector<std::size_t> cur_piece(cur.size(), NONE);
-    std::vector<const DiagramData::Event*> between;
-    while (next_event < data.events.size() && data.events[next_event].temperature <= t) {
-      if (i > 0) between.push_back(&data.events[next_event]);
-      ++next_event;
-    }
-
-    if (i > 0) {
-      std::vector<std::vector<std::size_t>> up(prev.size());  // matches of each earlier field
-      std::vector<std::size_t> down_count(cur.size(), 0);
-      // Fields of one kind continue in order while there are as many of
-      // them in both rows and they stay close (a thin field near a pure
-      // element moves by more than its width between rows); otherwise the
-      // ones that overlap continue, merge or split.
-      auto ordinal = [](const std::vector<RowRegion>& regions, std::size_t j) {
-        std::size_t n = 0, count = 0;
-        for (std::size_t k = 0; k < regions.size(); ++k) {
-          if (!regions[k].same_field_kind(regions[j])) continue;
-          if (k < j) ++n;
-          ++count;
-        }
-        return std::pair{n, count};
-      };
-      for (std::size_t a = 0; a < prev.size(); ++a) {
-        const auto [na, ca] = ordinal(prev, a);
-        for (std::size_t b = 0; b < cur.size(); ++b) {
-          if (!prev[a].same_field_kind(cur[b])) continue;
-          const auto [nb, cb] = ordinal(cur, b);
-          const double apart = std::max(prev[a].lo - cur[b].hi, cur[b].lo - prev[a].hi);
-          const bool match = ca == cb ? na == nb && apart <= ORDINAL_REACH : apart <= 0.0;
-          if (!match) continue;
-          up[a].push_back(b);
-          ++down_count[b];
-        }
-      }
-      for (std::size_t a = 0; a < prev.size(); ++a) {
-        const std::size_t pa = prev_piece[a];
-        FieldPiece& piece = g.pieces[pa];
-        if (up[a].size() == 1 && down_count[up[a][0]] == 1) {
-          const std::size_t b = up[a][0];
-          // An edge whose neighbour changes between the rows runs through
-          // the event's point of its phase.
-          PlanePoint corner{};
-          if (!on_axis(cur[b].lo) && neighbour(prev, a, -1) != neighbour(cur, b, -1) &&
-              snap(between, cur[b].left_phase, prev[a].lo, corner))
-            piece.left.push_back(corner);
-          if (!on_axis(cur[b].hi) && neighbour(prev, a, +1) != neighbour(cur, b, +1) &&
-              snap(between, cur[b].right_phase, prev[a].hi, corner))
-            piece.right.push_back(corner);
-          piece.left.push_back({cur[b].lo, t});
-          piece.right.push_back({cur[b].hi, t});
-          piece.t.push_back(t);
-          piece.lo.push_back(cur[b].lo);
-          piece.hi.push_back(cur[b].hi);
-          cur_piece[b] = pa;
-        } else {
-          close_at_events(between, prev[a], piece.left, piece.right, true);
-        }
-      }
-      for (std::size_t b = 0; b < cur.size(); ++b) {
-        if (cur_piece[b] != NONE) continue;
-        cur_piece[b] = start_piece(cur[b], t);
-        FieldPiece& piece = g.pieces[cur_piece[b]];
-        close_at_events(between, cur[b], piece.left, piece.right, false);
-      }
-      // Pieces that merge or split are one field.
-      for (std::size_t a = 0; a < prev.size(); ++a) {
-        for (std::size_t b : up[a]) fields.join(piece_node[prev_piece[a]], piece_node[cur_piece[b]]);
-      }
-    } else {
-      for (std::size_t b = 0; b < cur.size(); ++b) cur_piece[b] = start_piece(cur[b], t);
-    }
-    prev = cur;
-    prev_piece = cur_piece;
+    g_.pieces.push_back(std::move(piece));
+    region_.push_back(r);
+    fields_.add();
+    return g_.pieces.size() - 1;
   }
 
-  // A piece of a single temperature shows as a thin band: a quarter step
-  // each way, or the whole height of a diagram of one temperature.
+  // The pieces carried on to the row at t: a field that continues one to
+  // one extends its piece, any other closes at the events between the rows,
+  // and a field of the row that continues no piece starts one there.
+  void next_row(const std::vector<RowRegion>& cur, double t, const std::vector<const DiagramData::Event*>& between,
+                std::vector<std::size_t>& cur_piece) {
+    const auto up = continuations(prev_, cur);
+    std::vector<std::size_t> down_count(cur.size(), 0);
+    for (const auto& matches : up) {
+      for (std::size_t b : matches) ++down_count[b];
+    }
+    for (std::size_t a = 0; a < prev_.size(); ++a) {
+      FieldPiece& piece = g_.pieces[prev_piece_[a]];
+      if (up[a].size() == 1 && down_count[up[a][0]] == 1) {
+        extend(piece, a, cur, up[a][0], t, between);
+        cur_piece[up[a][0]] = prev_piece_[a];
+      } else {
+        close_at_events(between, prev_[a], piece.left, piece.right, true);
+      }
+    }
+    for (std::size_t b = 0; b < cur.size(); ++b) {
+      if (cur_piece[b] != NONE) continue;
+      cur_piece[b] = start(cur[b], t);
+      FieldPiece& piece = g_.pieces[cur_piece[b]];
+      close_at_events(between, cur[b], piece.left, piece.right, false);
+    }
+    // Pieces that merge or split are one field.
+    for (std::size_t a = 0; a < prev_.size(); ++a) {
+      for (std::size_t b : up[a]) fields_.join(prev_piece_[a], cur_piece[b]);
+    }
+  }
+
+  // The piece of field a of the previous row up to field b of the row at t.
+  // An edge whose neighbour changes between the rows runs through the
+  // event's point of its phase.
+  void extend(FieldPiece& piece, std::size_t a, const std::vector<RowRegion>& cur, std::size_t b, double t,
+              const std::vector<const DiagramData::Event*>& between) {
+    PlanePoint corner{};
+    if (!on_axis(cur[b].lo) && neighbour(prev_, a, -1) != neighbour(cur, b, -1) &&
+        snap(between, cur[b].left_phase, prev_[a].lo, corner))
+      piece.left.push_back(corner);
+    if (!on_axis(cur[b].hi) && neighbour(prev_, a, +1) != neighbour(cur, b, +1) &&
+        snap(between, cur[b].right_phase, prev_[a].hi, corner))
+      piece.right.push_back(corner);
+    piece.left.push_back({cur[b].lo, t});
+    piece.right.push_back({cur[b].hi, t});
+    piece.t.push_back(t);
+    piece.lo.push_back(cur[b].lo);
+    piece.hi.push_back(cur[b].hi);
+  }
+
+  const DiagramData& data_;
+  FieldGeometry& g_;
+  UnionFind fields_;
+  std::vector<RowRegion> region_;
+  std::vector<RowRegion> prev_;
+  std::vector<std::size_t> prev_piece_;
+};
+
+// A piece of a single temperature shows as a thin band: a quarter step each
+// way, or the whole height of a diagram of one temperature.
+void widen_single_rows(const DiagramData& data, FieldGeometry& g) {
   const double band = data.rows.size() == 1 ? 1.0 : 0.25 * data.step;
   for (FieldPiece& piece : g.pieces) {
     if (piece.left.front().t != piece.left.back().t || piece.right.front().t != piece.right.back().t)
@@ -232,14 +268,16 @@ FieldGeometry field_geometry(const DiagramData& data) {
     piece.left = {{piece.lo.front(), t - band}, {piece.lo.front(), t + band}};
     piece.right = {{piece.hi.front(), t - band}, {piece.hi.front(), t + band}};
   }
+}
 
-  // Fields: one per set of joined pieces, in the order of their first piece.
-  std::vector<std::size_t> field_of_root(piece_node.size(), NONE);
+// Fields: one per set of joined pieces, in the order of their first piece.
+void name_fields(const DiagramData& data, PieceTracer& pieces, FieldGeometry& g) {
+  std::vector<std::size_t> field_of_root(g.pieces.size(), NONE);
   for (std::size_t p = 0; p < g.pieces.size(); ++p) {
-    const std::size_t root = fields.find(piece_node[p]);
+    const std::size_t root = pieces.field_root(p);
     if (field_of_root[root] == NONE) {
       field_of_root[root] = g.fields.size();
-      const RowRegion& r = piece_region[p];
+      const RowRegion& r = pieces.regions()[p];
       PhaseField f;
       f.two_phase = r.two_phase;
       f.left_phase = r.left_phase;
@@ -254,9 +292,11 @@ FieldGeometry field_geometry(const DiagramData& data) {
     g.pieces[p].field = field_of_root[root];
     g.fields[g.pieces[p].field].pieces.push_back(p);
   }
+}
 
-  // Boundaries: both edges of each two-phase piece, joined where they meet
-  // at a point (a critical point, a pure element, a congruent point).
+// Boundaries: both edges of each two-phase piece, joined where they meet at
+// a point (a critical point, a pure element, a congruent point).
+void trace_boundaries(FieldGeometry& g) {
   auto same = [](const PlanePoint& a, const PlanePoint& b) { return a.x == b.x && a.t == b.t; };
   for (const FieldPiece& piece : g.pieces) {
     if (!g.fields[piece.field].two_phase) continue;
@@ -275,7 +315,10 @@ FieldGeometry field_geometry(const DiagramData& data) {
       g.boundaries.push_back(piece.right);
     }
   }
+}
 
+// The three-phase lines, critical points and congruent points of the events.
+void mark_events(const DiagramData& data, FieldGeometry& g) {
   for (const DiagramData::Event& e : data.events) {
     if (e.compositions.empty()) continue;
     if (e.kind == DiagramData::EventKind::three_phase) {
@@ -287,26 +330,31 @@ FieldGeometry field_geometry(const DiagramData& data) {
       g.congruent_points.push_back({{e.compositions.front(), e.temperature}, e.phases.back()});
     }
   }
+}
 
-  // Compounds: where a compound stands between two fields (or at an end),
-  // from the row where it appears to the row where it goes, each end carried
-  // to an event of the compound between the rows.
+// The compounds present in a row: beside one of its two-phase fields, or
+// its single phase.
+std::vector<bool> compounds_present(const DiagramData& data, const DiagramData::Row& row) {
+  std::vector<bool> present(data.phases.size(), false);
+  for (const DiagramData::Field& f : row.fields) {
+    for (std::size_t p : {f.left_phase, f.right_phase}) {
+      if (data.phases[p].compound) present[p] = true;
+    }
+  }
+  if (row.fields.empty() && data.phases[row.single_phase].compound) present[row.single_phase] = true;
+  return present;
+}
+
+// Compounds: where a compound stands between two fields (or at an end), from
+// the row where it appears to the row where it goes, each end carried to an
+// event of the compound between the rows.
+void trace_compounds(const DiagramData& data, FieldGeometry& g) {
   std::vector<std::size_t> open(data.phases.size(), NONE);  // its line in g.compounds
-  next_event = 0;
+  std::size_t next_event = 0;
   for (std::size_t i = 0; i < data.rows.size(); ++i) {
     const DiagramData::Row& row = data.rows[i];
-    std::vector<bool> present(data.phases.size(), false);
-    for (std::size_t k = 0; k < row.fields.size(); ++k) {
-      for (std::size_t p : {row.fields[k].left_phase, row.fields[k].right_phase}) {
-        if (data.phases[p].compound) present[p] = true;
-      }
-    }
-    if (row.fields.empty() && data.phases[row.single_phase].compound) present[row.single_phase] = true;
-    std::vector<const DiagramData::Event*> between;
-    while (next_event < data.events.size() && data.events[next_event].temperature <= row.temperature) {
-      if (i > 0) between.push_back(&data.events[next_event]);
-      ++next_event;
-    }
+    const std::vector<bool> present = compounds_present(data, row);
+    const auto between = events_between(data, next_event, row.temperature, i == 0);
     auto event_of = [&](std::size_t phase, double fallback) {
       for (const DiagramData::Event* e : between) {
         if (std::find(e->phases.begin(), e->phases.end(), phase) != e->phases.end())
@@ -327,6 +375,28 @@ FieldGeometry field_geometry(const DiagramData& data) {
       }
     }
   }
+}
+
+}  // namespace
+
+PlaneLine piece_polygon(const FieldPiece& piece) {
+  PlaneLine polygon = piece.left;
+  polygon.insert(polygon.end(), piece.right.rbegin(), piece.right.rend());
+  return polygon;
+}
+
+FieldGeometry field_geometry(const DiagramData& data) {
+  FieldGeometry g;
+  if (data.rows.empty()) return g;
+  g.lowest = data.rows.front().temperature;
+  g.highest = data.rows.back().temperature;
+  PieceTracer pieces(data, g);
+  pieces.trace();
+  widen_single_rows(data, g);
+  name_fields(data, pieces, g);
+  trace_boundaries(g);
+  mark_events(data, g);
+  trace_compounds(data, g);
   return g;
 }
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "picture_data.hpp"
+#include "report/picture_data.hpp"
 
 namespace alloy::diagram {
 
@@ -92,7 +92,7 @@ struct FieldGeometry {
   double highest = 0.0;
 };
 
-FieldGeometry field_geometry(const DiagramData& data);
+FieldGeometry field_geometry(const report::DiagramData& data);
 
 // The polygon of a piece: up the left edge, down the right edge.
 PlaneLine piece_polygon(const FieldPiece& piece);

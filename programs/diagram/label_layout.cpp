@@ -133,12 +133,13 @@ bool segment_in_box(const Segment& s, const Box& b, double pad) {
   return false;
 }
 
-class Placer {
+// What the picture already holds, in pixels: the diagram's lines and points,
+// the texts placed and their leaders.  A text goes where it is free of all
+// of them; a leader crosses as few of the lines as it can.
+class Occupancy {
  public:
-  Placer(const FieldGeometry& g, const Frame& frame, const LabelOptions& options)
-      : g_(g),
-        frame_(frame),
-        options_(options),
+  Occupancy(const FieldGeometry& g, const Frame& frame, const std::vector<PlanePoint>& obstacles)
+      : frame_(frame),
         raster_(static_cast<int>(std::ceil(frame.right)) + 2, static_cast<int>(std::ceil(frame.bottom)) + 2),
         lines_(static_cast<int>(std::ceil(frame.right)) + 2, static_cast<int>(std::ceil(frame.bottom)) + 2) {
     for (const PlaneLine& line : g.boundaries) draw(line);
@@ -150,19 +151,15 @@ class Placer {
         raster_.box(x - 5, y - 5, x + 5, y + 5);
       }
     }
-    for (const PlanePoint& p : options.obstacles) {
+    for (const PlanePoint& p : obstacles) {
       const double x = frame.px(p.x), y = frame.py(p.t);
       raster_.box(x - 5, y - 5, x + 5, y + 5);
     }
   }
 
-  double height(double font = 0.0) const { return (font > 0.0 ? font : options_.font) * 1.25; }
-
   // A box clear of everything and inside the frame.
   bool free(const Box& b) {
-    if (!(b.left >= frame_.left + 1 && b.right <= frame_.right - 1 && b.top >= frame_.top + 1 &&
-          b.bottom <= frame_.bottom - 1))
-      return false;
+    if (!inside_frame(b)) return false;
     if (!raster_.clear(b.left - PAD, b.top - PAD, b.right + PAD, b.bottom + PAD)) return false;
     for (const Segment& l : leaders_) {
       if (segment_in_box(l, b, PAD)) return false;
@@ -170,10 +167,93 @@ class Placer {
     return true;
   }
 
-  void take(PlacedText text, const Box& b) {
-    if (text.font == 0.0) text.font = options_.font;
+  // A box inside the frame that overlaps no text and no leader.
+  bool clear_of_texts(const Box& b) const {
+    if (!inside_frame(b)) return false;
+    for (const Box& o : boxes_) {
+      if (b.left < o.right + 1 && o.left < b.right + 1 && b.top < o.bottom + 1 && o.top < b.bottom + 1) return false;
+    }
+    for (const Segment& l : leaders_) {
+      if (segment_in_box(l, b, 1.0)) return false;
+    }
+    return true;
+  }
+
+  // No line of the diagram within a pixel and a half of the point.
+  bool off_the_lines(double x, double y) { return lines_.clear(x - 1.5, y - 1.5, x + 1.5, y + 1.5); }
+
+  void take(const Box& b) {
     raster_.box(b.left, b.top, b.right, b.bottom);
     boxes_.push_back(b);
+  }
+
+  void take(const Segment& leader) {
+    leaders_.push_back(leader);
+    raster_.line(leader.x0, leader.y0, leader.x1, leader.y1);
+  }
+
+  // How many lines of the diagram a segment crosses (runs of marked pixels
+  // along it, its last two pixels at the target left out).
+  int lines_crossed(const Segment& s) {
+    const double length = std::hypot(s.x1 - s.x0, s.y1 - s.y0);
+    const int steps = static_cast<int>(std::ceil(length));
+    int runs = 0;
+    bool in_line = false;
+    for (int i = 0; i <= steps - 2; ++i) {
+      const double u = steps > 0 ? static_cast<double>(i) / steps : 0.0;
+      const double x = s.x0 + u * (s.x1 - s.x0), y = s.y0 + u * (s.y1 - s.y0);
+      const bool marked = !lines_.clear(x - 0.5, y - 0.5, x + 0.5, y + 0.5);
+      if (marked && !in_line) ++runs;
+      in_line = marked;
+    }
+    return runs;
+  }
+
+  // A leader that meets no other leader and passes through no text.
+  bool leader_clear(const Segment& s) {
+    for (const Segment& l : leaders_) {
+      if (segments_meet(s, l)) return false;
+    }
+    for (const Box& b : boxes_) {
+      if (segment_in_box(s, b, 1.0)) return false;
+    }
+    return true;
+  }
+
+ private:
+  bool inside_frame(const Box& b) const {
+    return b.left >= frame_.left + 1 && b.right <= frame_.right - 1 && b.top >= frame_.top + 1 &&
+           b.bottom <= frame_.bottom - 1;
+  }
+
+  void draw(const PlaneLine& line) {
+    for (Raster* r : {&raster_, &lines_}) {
+      for (std::size_t i = 1; i < line.size(); ++i) {
+        r->line(frame_.px(line[i - 1].x), frame_.py(line[i - 1].t), frame_.px(line[i].x), frame_.py(line[i].t));
+      }
+      if (line.size() == 1) r->line(frame_.px(line[0].x), frame_.py(line[0].t), frame_.px(line[0].x), frame_.py(line[0].t));
+    }
+  }
+
+  Frame frame_;
+  Raster raster_;  // everything drawn and written
+  Raster lines_;   // the diagram's lines alone
+  std::vector<Box> boxes_;
+  std::vector<Segment> leaders_;
+};
+
+// Where each text of the picture goes: beside its line or point, inside its
+// field, beside it with a leader, or as a number for the key.
+class Placer {
+ public:
+  Placer(const FieldGeometry& g, const Frame& frame, const LabelOptions& options)
+      : g_(g), frame_(frame), options_(options), space_(g, frame, options.obstacles) {}
+
+  double height(double font = 0.0) const { return (font > 0.0 ? font : options_.font) * 1.25; }
+
+  void take(PlacedText text, const Box& b) {
+    if (text.font == 0.0) text.font = options_.font;
+    space_.take(b);
     text.box_left = b.left;
     text.box_right = b.right;
     text.box_top = b.top;
@@ -194,7 +274,7 @@ class Placer {
   bool place_at_first(const PlacedText& text, const std::vector<Spot>& spots, double width, double box_height) {
     for (const Spot& spot : spots) {
       const Box b = around(spot.cx, spot.cy, width, box_height);
-      if (!free(b)) continue;
+      if (!space_.free(b)) continue;
       PlacedText placed = text;
       placed.align = spot.align;
       take(std::move(placed), b);
@@ -203,19 +283,23 @@ class Placer {
     return false;
   }
 
-  // The text beside one of the targets (pixels, the preferred first), with
-  // a leader line from the nearest side of its box to the target: the
-  // shortest leader that crosses the fewest lines, no other leader and no
-  // text.
-  bool place_with_leader(PlacedText text, const std::vector<std::pair<double, double>>& targets, double w,
-                         double h, double reach_fonts = LEADER_REACH, int most_crossings = 4) {
+  // A text's box beside a target with the leader to it.
+  struct LeaderPlace {
+    double cost = std::numeric_limits<double>::infinity();
+    Box box{};
+    Segment leader{};
+    int align = 0;
+  };
+
+  // The free box of w by h pixels beside one of the targets (pixels, the
+  // preferred first) with a leader from the nearest side of the box to the
+  // target: the shortest leader that crosses the fewest lines (no more than
+  // most_crossings), no other leader and no text, within reach_fonts lines
+  // of text.  Its cost is infinite when there is none.
+  LeaderPlace best_leader(const std::vector<std::pair<double, double>>& targets, double w, double h,
+                          double reach_fonts, int most_crossings) {
     const double reach = reach_fonts * options_.font * 1.25;
-    struct Best {
-      double cost = std::numeric_limits<double>::infinity();
-      Box box{};
-      Segment leader{};
-      int align = 0;
-    } best;
+    LeaderPlace best;
     constexpr int DIRECTIONS = 16;
     for (std::size_t k = 0; k < targets.size(); ++k) {
       const auto [tx, ty] = targets[k];
@@ -233,16 +317,24 @@ class Placer {
           if (length > reach || length < 4) continue;
           const double cost = length + 2.0 * options_.font * static_cast<double>(k) / static_cast<double>(targets.size());
           if (cost >= best.cost) continue;
-          if (!free(b)) continue;
+          if (!space_.free(b)) continue;
           const Segment leader{qx, qy, tx, ty};
-          const int crossings = lines_crossed(leader);
+          const int crossings = space_.lines_crossed(leader);
           if (crossings > most_crossings) continue;
           const double total = cost + 1.5 * options_.font * crossings;
-          if (total >= best.cost || !leader_clear(leader)) continue;
+          if (total >= best.cost || !space_.leader_clear(leader)) continue;
           best = {total, b, leader, b.left > tx ? -1 : (b.right < tx ? 1 : 0)};
         }
       }
     }
+    return best;
+  }
+
+  // The text beside one of the targets with a leader line to it
+  // (best_leader).
+  bool place_with_leader(PlacedText text, const std::vector<std::pair<double, double>>& targets, double w,
+                         double h, double reach_fonts = LEADER_REACH, int most_crossings = 4) {
+    const LeaderPlace best = best_leader(targets, w, h, reach_fonts, most_crossings);
     if (!(best.cost < std::numeric_limits<double>::infinity())) return false;
     text.leader = true;
     text.align = best.align;
@@ -250,8 +342,7 @@ class Placer {
     text.leader_t = frame_.t_at(best.leader.y0);
     text.target_x = frame_.x_at(best.leader.x1);
     text.target_t = frame_.t_at(best.leader.y1);
-    leaders_.push_back(best.leader);
-    raster_.line(best.leader.x0, best.leader.y0, best.leader.x1, best.leader.y1);
+    space_.take(best.leader);
     take(std::move(text), best.box);
     return true;
   }
@@ -350,42 +441,43 @@ class Placer {
       text.vertical = text_width(text.text, options_.font) > 2 * options_.font;
       const double w = text.vertical ? height() : text_width(text.text, options_.font);
       const double h = text.vertical ? text_width(text.text, options_.font) : height();
-      const double x = frame_.px(c.x);
-      const double top = frame_.py(c.top), bottom = frame_.py(c.bottom);
-      std::vector<Spot> spots;
-      for (double share : {0.5, 0.35, 0.65, 0.2, 0.8}) {
-        const double y = top + share * (bottom - top);
-        spots.push_back({x + w / 2 + PAD + 2, y, 0});
-        spots.push_back({x - w / 2 - PAD - 2, y, 0});
-      }
-      if (place_at_first(text, spots, w, h)) continue;
+      // Beside the line, either side, at the middle of its height first.
+      auto spots = [&](double width) {
+        const double x = frame_.px(c.x);
+        const double top = frame_.py(c.top), bottom = frame_.py(c.bottom);
+        std::vector<Spot> beside;
+        for (double share : {0.5, 0.35, 0.65, 0.2, 0.8}) {
+          const double y = top + share * (bottom - top);
+          beside.push_back({x + width / 2 + PAD + 2, y, 0});
+          beside.push_back({x - width / 2 - PAD - 2, y, 0});
+        }
+        return beside;
+      };
+      if (place_at_first(text, spots(w), w, h)) continue;
       PlacedText small = text;
       small.font = options_.font * SMALL_FONT;
       const double sw = text.vertical ? height(small.font) : text_width(text.text, small.font);
       const double sh = text.vertical ? text_width(text.text, small.font) : height(small.font);
-      spots.clear();
-      for (double share : {0.5, 0.35, 0.65, 0.2, 0.8}) {
-        const double y = top + share * (bottom - top);
-        spots.push_back({x + sw / 2 + PAD + 2, y, 0});
-        spots.push_back({x - sw / 2 - PAD - 2, y, 0});
-      }
-      if (!place_at_first(small, spots, sw, sh)) unplaced.push_back(i);
+      if (!place_at_first(small, spots(sw), sw, sh)) unplaced.push_back(i);
     }
   }
 
-  // The widest place of a field where its name fits, the rows around the
-  // name within `reach` pixels above and below all holding the box.
-  bool field_inside(std::size_t f, const std::string& name, double reach, double font,
-                    PlacedText::Role role = PlacedText::Role::field) {
-    const double w = text_width(name, font);
-    const double h = height(font);
-    struct Candidate {
-      double room;
-      double cx;
-      double cy;
-      double off_middle;  // pixels from the middle of the piece's temperatures
-    };
-    std::vector<Candidate> candidates;
+  // A place inside a field for a text's box: its centre in pixels, the
+  // room across the field there, and how far it lies from the middle of its
+  // piece's temperatures.
+  struct InsidePlace {
+    double room;
+    double cx;
+    double cy;
+    double off_middle;  // pixels
+  };
+
+  // The places of field f where a text w pixels wide fits, the rows within
+  // `reach` pixels above and below all holding it: the widest first, and of
+  // places as wide within a few pixels, the one nearest the middle of its
+  // piece.
+  std::vector<InsidePlace> inside_places(std::size_t f, double w, double reach) const {
+    std::vector<InsidePlace> places;
     for (std::size_t p : g_.fields[f].pieces) {
       const FieldPiece& piece = g_.pieces[p];
       const std::size_t n = piece.t.size();
@@ -408,18 +500,24 @@ class Placer {
         const double room = frame_.px(hi) - frame_.px(lo);
         const double middle = frame_.py((piece.t.front() + piece.t.back()) / 2);
         if (room >= w + 2 * PAD + 2)
-          candidates.push_back({room, frame_.px((lo + hi) / 2), frame_.py(t), std::fabs(frame_.py(t) - middle)});
+          places.push_back({room, frame_.px((lo + hi) / 2), frame_.py(t), std::fabs(frame_.py(t) - middle)});
       }
     }
-    // The widest first; of places as wide within a few pixels, the one
-    // nearest the middle of its piece.
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    std::stable_sort(places.begin(), places.end(), [](const InsidePlace& a, const InsidePlace& b) {
       const double ra = std::floor(a.room / 4), rb = std::floor(b.room / 4);
       return ra != rb ? ra > rb : a.off_middle < b.off_middle;
     });
-    for (const Candidate& c : candidates) {
+    return places;
+  }
+
+  // The name in the first free place inside its field (inside_places).
+  bool field_inside(std::size_t f, const std::string& name, double reach, double font,
+                    PlacedText::Role role = PlacedText::Role::field) {
+    const double w = text_width(name, font);
+    const double h = height(font);
+    for (const InsidePlace& c : inside_places(f, w, reach)) {
       const Box b = around(c.cx, c.cy, w, h);
-      if (!free(b) || !corners_inside(f, b)) continue;
+      if (!space_.free(b) || !corners_inside(f, b)) continue;
       PlacedText text;
       text.role = role;
       text.owner = f;
@@ -452,7 +550,7 @@ class Placer {
     std::vector<std::pair<double, double>> targets;
     for (const Target& t : all) {
       if (targets.size() >= 6) break;
-      if (!lines_.clear(t.x - 1.5, t.y - 1.5, t.x + 1.5, t.y + 1.5)) continue;
+      if (!space_.off_the_lines(t.x, t.y)) continue;
       bool apart = true;
       for (const auto& [x, y] : targets) apart = apart && std::hypot(x - t.x, y - t.y) >= 12;
       if (apart) targets.push_back({t.x, t.y});
@@ -496,31 +594,17 @@ class Placer {
       return true;
     for (const Spot& spot : spots) {
       const Box b = around(spot.cx, spot.cy, w, h);
-      if (!clear_of_texts(b)) continue;
+      if (!space_.clear_of_texts(b)) continue;
       take(text, b);
       return true;
     }
     for (const auto& [x, y] : targets) {
       const Box b = around(x, y, w, h);
-      if (!clear_of_texts(b)) continue;
+      if (!space_.clear_of_texts(b)) continue;
       take(text, b);
       return true;
     }
     return false;
-  }
-
-  // A box inside the frame that overlaps no text and no leader.
-  bool clear_of_texts(const Box& b) const {
-    if (!(b.left >= frame_.left + 1 && b.right <= frame_.right - 1 && b.top >= frame_.top + 1 &&
-          b.bottom <= frame_.bottom - 1))
-      return false;
-    for (const Box& o : boxes_) {
-      if (b.left < o.right + 1 && o.left < b.right + 1 && b.top < o.bottom + 1 && o.top < b.bottom + 1) return false;
-    }
-    for (const Segment& l : leaders_) {
-      if (segment_in_box(l, b, 1.0)) return false;
-    }
-    return true;
   }
 
   bool corners_inside(std::size_t f, const Box& b) {
@@ -535,50 +619,10 @@ class Placer {
   std::vector<PlacedText>& placed() { return placed_; }
 
  private:
-  void draw(const PlaneLine& line) {
-    for (Raster* r : {&raster_, &lines_}) {
-      for (std::size_t i = 1; i < line.size(); ++i) {
-        r->line(frame_.px(line[i - 1].x), frame_.py(line[i - 1].t), frame_.px(line[i].x), frame_.py(line[i].t));
-      }
-      if (line.size() == 1) r->line(frame_.px(line[0].x), frame_.py(line[0].t), frame_.px(line[0].x), frame_.py(line[0].t));
-    }
-  }
-
-  // How many lines of the diagram a segment crosses (runs of marked pixels
-  // along it, its last two pixels at the target left out).
-  int lines_crossed(const Segment& s) {
-    const double length = std::hypot(s.x1 - s.x0, s.y1 - s.y0);
-    const int steps = static_cast<int>(std::ceil(length));
-    int runs = 0;
-    bool in_line = false;
-    for (int i = 0; i <= steps - 2; ++i) {
-      const double u = steps > 0 ? static_cast<double>(i) / steps : 0.0;
-      const double x = s.x0 + u * (s.x1 - s.x0), y = s.y0 + u * (s.y1 - s.y0);
-      const bool marked = !lines_.clear(x - 0.5, y - 0.5, x + 0.5, y + 0.5);
-      if (marked && !in_line) ++runs;
-      in_line = marked;
-    }
-    return runs;
-  }
-
-  // A leader that meets no other leader and passes through no text.
-  bool leader_clear(const Segment& s) {
-    for (const Segment& l : leaders_) {
-      if (segments_meet(s, l)) return false;
-    }
-    for (const Box& b : boxes_) {
-      if (segment_in_box(s, b, 1.0)) return false;
-    }
-    return true;
-  }
-
   const FieldGeometry& g_;
   Frame frame_;
   LabelOptions options_;
-  Raster raster_;  // everything drawn and written
-  Raster lines_;   // the diagram's lines alone
-  std::vector<Box> boxes_;
-  std::vector<Segment> leaders_;
+  Occupancy space_;
   std::vector<PlacedText> placed_;
 };
 

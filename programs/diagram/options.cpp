@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "diagram_text.hpp"
-#include "regular_mapper/parameter_range.hpp"
+#include "calc/format.hpp"
+#include "report/diagram_text.hpp"
 
 namespace alloy::diagram {
 
 std::string temperature_range_message(RangeFault fault, double from, double to, double step) {
-  const auto text = shortest_text;
+  const auto text = format_shortest;
   switch (fault) {
     case RangeFault::none:
       break;
@@ -32,12 +32,6 @@ std::string temperature_range_message(RangeFault fault, double from, double to, 
              " K gives more than " + std::to_string(MAX_TEMPERATURES) + " temperatures";
   }
   return "";
-}
-
-std::string parameter_range_message(int index, double value) {
-  return std::string(PARAMETER_NAMES[static_cast<std::size_t>(index)]) + ": " +
-         shortest_text(value) + " is out of range (magnitudes up to " +
-         shortest_text(regular_mapper::MAX_PARAMETER) + " are mapped)";
 }
 
 bool same_file(const std::string& a, const std::string& b) {

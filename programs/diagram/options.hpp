@@ -11,10 +11,6 @@ namespace alloy::diagram {
 // it, for a fault of make_temperature_range with those three numbers.
 std::string temperature_range_message(RangeFault fault, double from, double to, double step);
 
-// One line naming the parameter with index `index` (in the order of
-// PARAMETER_NAMES) and its value, which is beyond what is mapped.
-std::string parameter_range_message(int index, double value);
-
 // Whether two paths name one file, existing or not ("x.txt" and "./x.txt",
 // two links to one file).
 bool same_file(const std::string& a, const std::string& b);

@@ -10,15 +10,17 @@
 
 #include "diagram_records/figure_names.hpp"
 #include "diagram_picture.hpp"
-#include "diagram_text.hpp"
+#include "report/diagram_text.hpp"
 #include "gnuplot.hpp"
 #include "options.hpp"
 #include "platform/file_names.hpp"
 #include "program_output.hpp"
 #include "replacement_file.hpp"
-#include "text_file.hpp"
+#include "platform/text_file.hpp"
 
 namespace alloy::diagram {
+
+using namespace report;
 
 void add_picture_options(CLI::App& app, PictureOptions& options) {
   options.plot = app.add_option("--plot", options.plot_path,
@@ -161,7 +163,7 @@ std::string apply_figure_options(const PictureOptions& options, DiagramData& dat
   if (options.overlay_given) {
     std::string text;
     std::string error;
-    if (!tools::read_text_file(options.overlay_path, text, error)) {
+    if (!platform::read_text_file(options.overlay_path, text, error)) {
       return "--overlay: " + platform::quote_file_name(options.overlay_path) + ": " + error;
     }
     if (!read_measured_points(options.overlay_path, text, options.weight_percent, data.measured, error)) return error;
@@ -170,8 +172,8 @@ std::string apply_figure_options(const PictureOptions& options, DiagramData& dat
       for (const DiagramData::MeasuredPoint& p : data.measured) {
         if (p.temperature < low || p.temperature > high) {
           return "--overlay: " + platform::quote_file_name(options.overlay_path) + ": " +
-                 shortest_text(p.temperature) + " K is outside the temperatures mapped, " + shortest_text(low) +
-                 " to " + shortest_text(high) + " K";
+                 format_shortest(p.temperature) + " K is outside the temperatures mapped, " + format_shortest(low) +
+                 " to " + format_shortest(high) + " K";
         }
       }
     }

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "diagram_text.hpp"
-#include "picture_data.hpp"
+#include "report/diagram_text.hpp"
+#include "report/picture_data.hpp"
 #include "picture_format.hpp"
 #include "picture_page.hpp"
 
@@ -62,7 +62,7 @@ tools::Page page_of_size(const std::string& size);
 // g/mol; 0 when the model has none, and the option is refused) and the
 // measured points.  Returns the message of a refusal (exit status 1), or
 // nothing.
-std::string apply_figure_options(const PictureOptions& options, DiagramData& data, double mass_a, double mass_b,
+std::string apply_figure_options(const PictureOptions& options, report::DiagramData& data, double mass_a, double mass_b,
                                  const std::string& model_without_masses = "");
 
 // Reads --overlay's file: one point a line, tab-separated temperature (K),
@@ -71,7 +71,7 @@ std::string apply_figure_options(const PictureOptions& options, DiagramData& dat
 // temperature is not a number is a header.  False with one line naming the
 // file and the line otherwise.
 bool read_measured_points(const std::string& path, const std::string& text, bool weight_percent,
-                          std::vector<DiagramData::MeasuredPoint>& points, std::string& error);
+                          std::vector<report::DiagramData::MeasuredPoint>& points, std::string& error);
 
 // Adds --plot, --celsius and the figure options (--svg is the program's
 // own, given here).
@@ -102,12 +102,12 @@ bool pictures_asked(const PictureOptions& options);
 // err for the first file that could not be written or drawn (nothing is
 // then replaced).
 int write_outputs(const PictureOptions* options, const std::string& out_path,
-                  const std::function<bool(const TableSink&)>& write_table, const std::string& summary,
+                  const std::function<bool(const report::TableSink&)>& write_table, const std::string& summary,
                   const std::function<std::string(tools::PictureFormat)>& script_of, std::ostream& out,
                   std::ostream& err, const char* program);
 
 // The labelled diagram's script for each format.
-std::function<std::string(tools::PictureFormat)> diagram_scripts(const DiagramData& data,
+std::function<std::string(tools::PictureFormat)> diagram_scripts(const report::DiagramData& data,
                                                                  const PictureOptions& options);
 
 }  // namespace alloy::diagram

@@ -21,24 +21,24 @@
 #include "calc/tables.hpp"
 #include "calc/tangent_check.hpp"
 #include "calphad/binary_system.hpp"
-#include "console/parameter_file.hpp"
+#include "model/parameter_file.hpp"
 #include "database_picture.hpp"
-#include "database_text.hpp"
+#include "report/database_text.hpp"
 #include "regular_mapper/phase_map.hpp"
 #include "diagram_picture.hpp"
-#include "diagram_text.hpp"
+#include "report/diagram_text.hpp"
 #include "general_mapper/calphad_model.hpp"
 #include "general_mapper/hull_map.hpp"
 #include "model/model.hpp"
 #include "options.hpp"
-#include "picture_data.hpp"
+#include "report/picture_data.hpp"
 #include "platform/file_names.hpp"
 #include "solidification/point_equilibrium.hpp"
 #include "solidification/property_diagram.hpp"
 #include "solidification/scheil.hpp"
-#include "solidification_text.hpp"
+#include "report/solidification_text.hpp"
 #include "tdb/reader.hpp"
-#include "text_file.hpp"
+#include "platform/text_file.hpp"
 
 namespace py = pybind11;
 using namespace alloy;
@@ -90,7 +90,7 @@ unsigned threads_for(std::size_t count, unsigned threads) {
 // The labelled diagram picture, as plain values: what draw_diagram lays out
 // for the programs' pictures, for matplotlib to draw.
 
-py::dict picture_data_dict(const diagram::DiagramData& data) {
+py::dict picture_data_dict(const report::DiagramData& data) {
   py::list phases;
   for (const auto& p : data.phases) phases.append(py::make_tuple(p.name, p.compound, p.compound_x));
   std::vector<double> row_t;
@@ -128,8 +128,8 @@ py::dict picture_data_dict(const diagram::DiagramData& data) {
   return d;
 }
 
-diagram::DiagramData picture_data_from(const py::dict& d) {
-  diagram::DiagramData data;
+report::DiagramData picture_data_from(const py::dict& d) {
+  report::DiagramData data;
   for (const py::handle p : d["phases"]) {
     const auto t = p.cast<py::tuple>();
     data.phases.push_back({t[0].cast<std::string>(), t[1].cast<bool>(), t[2].cast<double>()});
@@ -150,8 +150,8 @@ diagram::DiagramData picture_data_from(const py::dict& d) {
   }
   for (const py::handle e : d["events"]) {
     const auto t = e.cast<py::tuple>();
-    diagram::DiagramData::Event event;
-    event.kind = static_cast<diagram::DiagramData::EventKind>(t[0].cast<int>());
+    report::DiagramData::Event event;
+    event.kind = static_cast<report::DiagramData::EventKind>(t[0].cast<int>());
     event.temperature = t[1].cast<double>();
     event.name = t[2].cast<std::string>();
     event.phases = t[3].cast<std::vector<std::size_t>>();
@@ -175,7 +175,7 @@ py::array_t<double> line_array(const diagram::PlaneLine& line) {
 }
 
 py::dict diagram_layout(const py::dict& picture, bool celsius) {
-  const diagram::DiagramData data = picture_data_from(picture);
+  const report::DiagramData data = picture_data_from(picture);
   if (data.rows.empty()) refuse("the diagram has no temperatures to draw");
   const diagram::DiagramPicture p = diagram::draw_diagram(data, {tools::PictureFormat::svg, celsius, tools::Page{}});
   const diagram::FieldGeometry& g = p.geometry;
@@ -250,11 +250,11 @@ py::dict diagram_layout(const py::dict& picture, bool celsius) {
 // One entry per row of the programs' table (a row per field, or one for a
 // temperature with a single phase), from the diagram's description that
 // both models' pictures are drawn from.
-py::dict columns_of(const diagram::DiagramData& data) {
+py::dict columns_of(const report::DiagramData& data) {
   std::vector<double> t, left, right, left_phase, right_phase;
   std::vector<std::string> region;
   const double nan = std::nan("");
-  for (const diagram::DiagramData::Row& row : data.rows) {
+  for (const report::DiagramData::Row& row : data.rows) {
     if (row.fields.empty()) {
       t.push_back(row.temperature);
       region.push_back(data.phases[row.single_phase].name);
@@ -263,7 +263,7 @@ py::dict columns_of(const diagram::DiagramData& data) {
       left_phase.push_back(static_cast<double>(row.single_phase));
       right_phase.push_back(static_cast<double>(row.single_phase));
     }
-    for (const diagram::DiagramData::Field& f : row.fields) {
+    for (const report::DiagramData::Field& f : row.fields) {
       t.push_back(row.temperature);
       region.push_back(data.phases[f.left_phase].name + "+" + data.phases[f.right_phase].name);
       left.push_back(f.left);
@@ -291,7 +291,7 @@ ModelParameters parameters_of(const std::vector<double>& values) {
   const auto slots = parameter_slots(p);
   for (std::size_t i = 0; i < slots.size(); ++i) *slots[i] = values[i];
   const int beyond = regular_mapper::first_parameter_out_of_range(p);
-  if (beyond >= 0) refuse(diagram::parameter_range_message(beyond, values[static_cast<std::size_t>(beyond)]));
+  if (beyond >= 0) refuse(report::parameter_range_message(beyond, values[static_cast<std::size_t>(beyond)]));
   return p;
 }
 
@@ -303,18 +303,18 @@ std::vector<double> values_of(ModelParameters p) {
 
 std::vector<double> read_parameters(const std::string& path) {
   ModelParameters p = sample_parameters();
-  std::string error;
-  if (!read_parameter_file(path, p, error)) refuse(error);
+  ParameterFileError error;
+  if (!read_parameter_file(path, p, error)) refuse(path + ": " + parameter_file_reason(error));
   return values_of(p);
 }
 
 // The title's first line: the programs' for the sample set or a file, and
 // the ten numbers (the layout of Input_Values.txt) for a set given here.
 std::string regular_title(const std::vector<double>& values, const std::string& source) {
-  if (!source.empty() || values == values_of(sample_parameters())) return diagram::regular_solution_title(source);
+  if (!source.empty() || values == values_of(sample_parameters())) return report::regular_solution_title(source);
   std::string out = "A-B phase diagram, regular-solution model, parameters ";
   for (std::size_t i = 0; i < values.size(); ++i) {
-    out += (i == 0 ? "" : i % 2 == 0 ? " / " : " ") + diagram::shortest_text(values[i]);
+    out += (i == 0 ? "" : i % 2 == 0 ? " / " : " ") + format_shortest(values[i]);
   }
   return out;
 }
@@ -328,8 +328,8 @@ py::dict regular_diagram(const std::vector<double>& values, double from, double 
     py::gil_scoped_release release;
     d = regular_mapper::analytic_phase_diagram(p, range, threads_for(range.count, threads));
   }
-  diagram::DiagramData data = diagram::regular_solution_data(d, range);
-  data.title = {regular_title(values, source), diagram::range_title(range)};
+  report::DiagramData data = report::regular_solution_data(d, range);
+  data.title = {regular_title(values, source), report::range_title(range)};
   py::dict out;
   py::list events;
   for (const Event& e : d.events) {
@@ -345,7 +345,7 @@ py::dict regular_diagram(const std::vector<double>& values, double from, double 
   }
   out["events"] = events;
   out["phases"] = std::vector<std::string>{"alpha", "beta"};
-  out["table"] = diagram::format_table(d);
+  out["table"] = report::format_table(d);
   out["picture"] = picture_data_dict(data);
   return out;
 }
@@ -353,7 +353,7 @@ py::dict regular_diagram(const std::vector<double>& values, double from, double 
 py::dict regular_gx(const std::vector<double>& values, double t) {
   const ModelParameters p = parameters_of(values);
   if (!(t > 0.0) || !(t <= MAX_TEMPERATURE)) {
-    refuse("T = " + diagram::shortest_text(t) + " K: give a temperature above 0 K");
+    refuse("T = " + format_shortest(t) + " K: give a temperature above 0 K");
   }
   // The stable tangents of the hull, from the mapper, each with the
   // energies at its ends and the chemical potentials (its values at X = 0
@@ -434,7 +434,7 @@ std::shared_ptr<DatabaseText> open_database(const std::string& path) {
   db->path = path;
   db->shown = platform::quote_file_name(path);
   std::string error;
-  if (!tools::read_text_file(path, db->text, error)) refuse(db->shown + ": " + error);
+  if (!platform::read_text_file(path, db->text, error)) refuse(db->shown + ": " + error);
   tdb::Database parsed;
   if (!tdb::read_database(db->text, db->shown, parsed, error)) refuse(error);
   for (const tdb::Element& e : parsed.elements) {
@@ -451,21 +451,21 @@ class System {
          const std::vector<std::string>& phases)
       : db_(db) {
     calphad::BinarySystem system;
-    std::string error;
+    calphad::LoadError error;
     if (!calphad::load_binary_system(db->text, db->shown, a, b, phases, system, error)) {
-      const std::string option = "with --phases";
-      if (error.size() >= option.size() && error.compare(error.size() - option.size(), option.size(), option) == 0) {
-        error.replace(error.size() - option.size(), option.size(), "with phases=[...]");
+      if (error.kind == calphad::LoadError::Kind::unsupported_phase) {
+        refuse(error.text + "; leave the phase out with phases=[...]");
       }
-      refuse(error);
+      refuse(error.text);
     }
     warnings_ = system.warnings;
     names_.element_a = system.element_a;
     names_.element_b = system.element_b;
     names_.source = db->shown;
     model_ = std::make_unique<general_mapper::CalphadModel>(std::move(system));
-    if (!general_mapper::check_model(*model_, error, names_.element_a, names_.element_b)) {
-      refuse(db->shown + ": " + error + " (phases=[...])");
+    std::string unmappable;
+    if (!general_mapper::check_model(*model_, unmappable, names_.element_a, names_.element_b)) {
+      refuse(db->shown + ": " + unmappable + " (phases=[...])");
     }
   }
 
@@ -512,8 +512,8 @@ class System {
       d = general_mapper::map_phase_diagram(*model_, range, threads_for(range.count, threads));
     }
     if (!d.error.empty()) refuse(db_->shown + ": " + d.error);
-    diagram::DiagramData data = diagram::database_data(*model_, d, range);
-    data.title = {diagram::database_title(names_, db_->path), diagram::range_title(range)};
+    report::DiagramData data = report::database_data(*model_, d, range);
+    data.title = {diagram::database_title(names_, db_->path), report::range_title(range)};
     data.x_label = diagram::composition_label(names_, false);
     const auto& info = model_->phases();
     py::dict out;
@@ -525,7 +525,7 @@ class System {
     }
     out["events"] = events;
     out["phases"] = phase_names();
-    out["table"] = diagram::format_database_table(*model_, d);
+    out["table"] = report::format_database_table(*model_, d);
     out["picture"] = picture_data_dict(data);
     return out;
   }
@@ -555,7 +555,7 @@ class System {
     }
     py::list tangents;
     for (const Field& f : map.fields) {
-      tangents.append(py::make_tuple(diagram::database_region_name(*model_, f), info[f.left_phase].name,
+      tangents.append(py::make_tuple(report::database_region_name(*model_, f), info[f.left_phase].name,
                                      info[f.right_phase].name, f.left.x, f.right.x, f.g_left, f.g_right,
                                      f.mu_A, f.mu_B));
     }
@@ -566,7 +566,7 @@ class System {
     out["compounds"] = compounds;
     out["tangents"] = tangents;
     out["phases"] = phase_names();
-    out["table"] = diagram::format_gx_table(*model_, *at, map, names_);
+    out["table"] = report::format_gx_table(*model_, *at, map, names_);
     // The hull at the pure elements, the line the programs draw G against.
     out["ends"] = py::make_tuple(general_mapper::hull_gibbs(*model_, *at, map, composition_from_log_odds(-40.0)),
                                  general_mapper::hull_gibbs(*model_, *at, map, composition_from_log_odds(40.0)));
@@ -641,19 +641,19 @@ class System {
     std::vector<std::string> formed;
     for (std::size_t p : path.end_phases) formed.push_back(info[p].name);
     out["end_phases"] = formed;
-    out["table"] = diagram::format_scheil_table(*model_, path);
+    out["table"] = report::format_scheil_table(*model_, path);
     return out;
   }
 
  private:
   void temperature(double t) const {
     if (!(t > 0.0) || !(t <= MAX_TEMPERATURE)) {
-      refuse("T = " + diagram::shortest_text(t) + " K: give a temperature above 0 K and at most " +
-             diagram::shortest_text(MAX_TEMPERATURE) + " K");
+      refuse("T = " + format_shortest(t) + " K: give a temperature above 0 K and at most " +
+             format_shortest(MAX_TEMPERATURE) + " K");
     }
   }
   static void composition(double x) {
-    if (!(x > 0.0 && x < 1.0)) refuse("X = " + diagram::shortest_text(x) + ": give X(B) between 0 and 1");
+    if (!(x > 0.0 && x < 1.0)) refuse("X = " + format_shortest(x) + ": give X(B) between 0 and 1");
   }
   void covering(double low, double high, const char* what) const {
     std::string error;
@@ -696,14 +696,14 @@ class System {
       if (p.liquid) liquid_names.push_back(p.name);
     }
     out["liquids"] = liquid_names;
-    out["table"] = diagram::format_step_table(*model_, s);
+    out["table"] = report::format_step_table(*model_, s);
     return out;
   }
 
   std::shared_ptr<DatabaseText> db_;
   std::vector<std::string> warnings_;
   std::unique_ptr<general_mapper::CalphadModel> model_;
-  diagram::SystemNames names_;
+  report::SystemNames names_;
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace alloy {
@@ -24,56 +26,65 @@ constexpr auto POWERS_OF_TEN = [] {
 }();
 
 // The value's 17 significant digits, correctly rounded (ties to even, as
-// std::to_chars rounds them), and the decimal exponent of the first:
-// value = 0.d0d1...d16 * 10^(exponent + 1).  value is finite and positive.
+// std::to_chars rounds them), as the integer q, 10^16 <= q < 10^17, and the
+// decimal exponent of the first: value = q * 10^(exponent - 16).  value is
+// finite and positive.
 //
-// For 1e-6 <= value < 1e17, which is every number the tables hold, the
-// digits come from one exact product in 128 bits: value = m * 2^e with m
-// below 2^53, so value * 10^(16 - E) = m * 10^(16 - E) / 2^-e needs at most
-// 53 + 73 bits.  Other values go through std::to_chars.
-void seventeen_digits(double value, char digits[17], int& exponent) {
-  if (value >= 1e-6 && value < 1e17) {  // normal numbers
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-    const int binary_exponent = static_cast<int>(bits >> 52) - 1022;  // value = m * 2^(binary_exponent - 53)
-    const int shift = 53 - binary_exponent;                           // value = m / 2^shift
-    // E = floor(log10(value)) within one, from the binary exponent (78913 /
-    // 2^18 is log10(2) to six digits), then settled.
-    int e10 = ((binary_exponent - 1) * 78913) >> 18;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      const int k = 16 - e10;
-      if (k < 0 || k > 22) break;
-      const u128 product = static_cast<u128>(m) * POWERS_OF_TEN[static_cast<std::size_t>(k)];
-      u128 q, r = 0, half = 0;
-      if (shift <= 0) {
-        q = product << -shift;
-      } else {
-        q = product >> shift;
-        r = product & ((static_cast<u128>(1) << shift) - 1);
-        half = static_cast<u128>(1) << (shift - 1);
-      }
-      if (q < POW10_16) {
-        --e10;
-        continue;
-      }
-      if (q >= POW10_17) {
-        ++e10;
-        continue;
-      }
-      if (shift > 0 && (r > half || (r == half && (q & 1) != 0))) ++q;
-      if (q == POW10_17) {
-        q = POW10_16;
-        ++e10;
-      }
-      auto n = static_cast<std::uint64_t>(q);
-      for (int i = 16; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + n % 10);
-        n /= 10;
-      }
-      exponent = e10;
-      return;
+// For 1e-6 <= value < 1e17, which is every number the tables hold, q comes
+// from one exact product in 128 bits: value = m * 2^e with m below 2^53, so
+// value * 10^(16 - E) = m * 10^(16 - E) / 2^-e needs at most 53 + 73 bits.
+// False for other values.
+bool seventeen_digit_integer(double value, std::uint64_t& digits, int& exponent) {
+  if (!(value >= 1e-6 && value < 1e17)) return false;  // normal numbers
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int binary_exponent = static_cast<int>(bits >> 52) - 1022;  // value = m * 2^(binary_exponent - 53)
+  const int shift = 53 - binary_exponent;                           // value = m / 2^shift
+  // E = floor(log10(value)) within one, from the binary exponent (78913 /
+  // 2^18 is log10(2) to six digits), then settled.
+  int e10 = ((binary_exponent - 1) * 78913) >> 18;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int k = 16 - e10;
+    if (k < 0 || k > 22) break;
+    const u128 product = static_cast<u128>(m) * POWERS_OF_TEN[static_cast<std::size_t>(k)];
+    u128 q, r = 0, half = 0;
+    if (shift <= 0) {
+      q = product << -shift;
+    } else {
+      q = product >> shift;
+      r = product & ((static_cast<u128>(1) << shift) - 1);
+      half = static_cast<u128>(1) << (shift - 1);
     }
+    if (q < POW10_16) {
+      --e10;
+      continue;
+    }
+    if (q >= POW10_17) {
+      ++e10;
+      continue;
+    }
+    if (shift > 0 && (r > half || (r == half && (q & 1) != 0))) ++q;
+    if (q == POW10_17) {
+      q = POW10_16;
+      ++e10;
+    }
+    digits = static_cast<std::uint64_t>(q);
+    exponent = e10;
+    return true;
+  }
+  return false;
+}
+
+// The same 17 digits as characters: value = 0.d0d1...d16 * 10^(exponent + 1).
+// Values outside the range above go through std::to_chars.
+void seventeen_digits(double value, char digits[17], int& exponent) {
+  if (std::uint64_t q; seventeen_digit_integer(value, q, exponent)) {
+    for (int i = 16; i >= 0; --i) {
+      digits[i] = static_cast<char>('0' + q % 10);
+      q /= 10;
+    }
+    return;
   }
   // d.dddddddddddddddde[+-]x
   char sci[32];
@@ -82,6 +93,69 @@ void seventeen_digits(double value, char digits[17], int& exponent) {
   for (int i = 0; i < 16; ++i) digits[i + 1] = sci[i + 2];
   std::from_chars(sci + 20, result.ptr, exponent);
   if (sci[19] == '-') exponent = -exponent;
+}
+
+// "00" "01" ... "99".
+constexpr auto DIGIT_PAIRS = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The common case of append_fixed, in integers: 1e-6 <= magnitude < 1e17 and
+// a rounded field that fits in 64 bits.  The 17 digits q * 10^(E - 16) are
+// rounded to `decimals` decimals, half away from zero, with one division,
+// n = round(q / 10^drop), and n is written with the point `decimals` digits
+// from its end.  False, having appended nothing, where it does not apply.
+bool append_fixed_integer(std::string& out, double magnitude, bool negative, int decimals) {
+  std::uint64_t q;
+  int exponent;
+  if (decimals > 18 || !seventeen_digit_integer(magnitude, q, exponent)) return false;
+  const int drop = 16 - exponent - decimals;  // digits of q below the last decimal
+  std::uint64_t n;
+  if (drop <= 0) {
+    if (drop < -2) return false;  // q * 100 < 2^64
+    n = q * static_cast<std::uint64_t>(POWERS_OF_TEN[static_cast<std::size_t>(-drop)]);
+  } else if (drop > 17) {
+    n = 0;  // below a tenth of the last decimal
+  } else {
+    const auto unit = static_cast<std::uint64_t>(POWERS_OF_TEN[static_cast<std::size_t>(drop)]);
+    n = q / unit;
+    if (q % unit >= unit / 2) ++n;  // the first digit dropped is 5 or more
+  }
+  // The digits of n, at least decimals + 1 of them, written from the end.
+  char digits[24];
+  char* first = digits + sizeof digits;
+  while (n >= 100) {
+    first -= 2;
+    std::memcpy(first, &DIGIT_PAIRS[static_cast<std::size_t>(n % 100) * 2], 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    first -= 2;
+    std::memcpy(first, &DIGIT_PAIRS[static_cast<std::size_t>(n) * 2], 2);
+  } else {
+    *--first = static_cast<char>('0' + n);
+  }
+  while (digits + sizeof digits - first < decimals + 1) *--first = '0';
+  const auto count = static_cast<std::size_t>(digits + sizeof digits - first);
+  const auto integer_digits = count - static_cast<std::size_t>(decimals);
+
+  char text[32];
+  std::size_t length = 0;
+  if (negative) text[length++] = '-';
+  std::memcpy(text + length, first, integer_digits);
+  length += integer_digits;
+  if (decimals > 0) {
+    text[length++] = '.';
+    std::memcpy(text + length, first + integer_digits, static_cast<std::size_t>(decimals));
+    length += static_cast<std::size_t>(decimals);
+  }
+  out.append(text, length);
+  return true;
 }
 
 }  // namespace
@@ -98,6 +172,7 @@ void append_fixed(std::string& out, double value, int decimals) {
     out += negative ? "-inf" : "inf";
     return;
   }
+  if (append_fixed_integer(out, std::fabs(value), negative, decimals)) return;
   char digits[17];
   int exponent = 0;
   if (value == 0.0) {
@@ -167,12 +242,66 @@ void append_integer(std::string& out, std::int64_t value) {
   out.append(buf, result.ptr);
 }
 
+#if !defined(__cpp_lib_to_chars)
+namespace {
+
+// For a standard library without the floating-point std::to_chars (the
+// libc++ of Debian's emscripten, LLVM 13, which the page is built with): the
+// fewest significant digits that read back as value, by the C library's
+// printf and strtod (musl's convert exactly both ways), then the shorter of
+// the plain and the exponent form, the plain one on a tie, as std::to_chars
+// writes them: 1500, 1e+12, 0.001, 1e-04, 123456789012345680.  value is
+// finite and not zero.
+std::string shortest_by_printf(double value) {
+  char sci[40];
+  for (int precision = 0; precision < 17; ++precision) {
+    std::snprintf(sci, sizeof sci, "%.*e", precision, value);
+    if (std::strtod(sci, nullptr) == value) break;
+  }
+  // sci is [-]d[.ddd]e(+|-)xx
+  const char* p = sci;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  std::string digits;
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') digits += *p;
+  }
+  const int exponent = std::atoi(p + 1);
+  const int count = static_cast<int>(digits.size());
+  std::string plain;
+  if (exponent >= count - 1) {
+    // Every digit of the whole number's exact value, as std::to_chars writes
+    // it: 969728693705784320, not the shortest digits then zeros.
+    char whole[400];
+    std::snprintf(whole, sizeof whole, "%.0f", negative ? -value : value);
+    plain = whole;
+  } else if (exponent >= 0) {
+    plain = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+            digits.substr(static_cast<std::size_t>(exponent + 1));
+  } else {
+    plain = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  }
+  std::string exponential = digits.substr(0, 1);
+  if (count > 1) exponential += "." + digits.substr(1);
+  exponential += p;  // e+xx, at least two digits, as printf writes them
+  const std::string& chosen = plain.size() <= exponential.size() ? plain : exponential;
+  return negative ? "-" + chosen : chosen;
+}
+
+}  // namespace
+#endif
+
 std::string format_shortest(double value) {
   if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+#if defined(__cpp_lib_to_chars)
   char buf[32];
   const auto result = std::to_chars(buf, buf + sizeof buf, value);
   return std::string(buf, result.ptr);
+#else
+  if (value == 0.0) return std::signbit(value) ? "-0" : "0";
+  return shortest_by_printf(value);
+#endif
 }
 
 }  // namespace alloy

@@ -24,7 +24,9 @@ std::string format_fixed(double value, int decimals);
 void append_integer(std::string& out, std::int64_t value);
 
 // The shortest text that reads back as the same double ("950", "1000.7",
-// "1e+308"), for messages that repeat a number as it was typed.
+// "1e+308", "1e-04"; std::to_chars's), never locale dependent: for messages
+// that repeat a number as it was typed and for numbers a script or another
+// program reads back.
 std::string format_shortest(double value);
 
 }  // namespace alloy

@@ -6,6 +6,7 @@ namespace alloy {
 
 bool write_gx_curve(std::string& out, const ModelParameters& parameters, double t) {
   bool finite = true;
+  out.reserve(out.size() + GX_CURVE_TABLE_BYTES);
   append_gx_curve_head(out, t);
   for_each_grid_composition([&](double x) {
     const double g_alpha = gibbs_energy(parameters, Phase::alpha, x, t);

@@ -12,6 +12,7 @@ EquilibriumLine compute_equilibrium_line(const ModelParameters& parameters, doub
 }
 
 void write_equilibrium_line(std::string& out, const EquilibriumLine& line) {
+  out.reserve(out.size() + LINE_TABLE_BYTES);
   append_line_head(out);
   for_each_grid_composition([&](double x) { append_line_row(out, x, line.a * x + line.b); });
 }

@@ -39,6 +39,12 @@ void for_each_grid_composition(Row row) {
   for (double x = GRID_START; x < 1.0; x = x + GRID_STEP) row(x);
 }
 
+// Room enough for the whole text of G_Curve.txt and Line(SingleT).txt with
+// energies of up to 12 digits before the point, reserved at once: growing a
+// string by doubling would touch about twice as much memory.
+inline constexpr std::size_t GX_CURVE_TABLE_BYTES = 128 + GRID_ROWS * 48;
+inline constexpr std::size_t LINE_TABLE_BYTES = 64 + GRID_ROWS * 28;
+
 // Decimals of the printed fields.
 inline constexpr int COMPOSITION_GRID_DECIMALS = 3;  // X(B) of the grid tables
 inline constexpr int ENERGY_DECIMALS = 6;            // J/mol

@@ -2,6 +2,7 @@
 // hold them, and parameters of phases the file never declares.
 #include "calphad/binary_system.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -12,7 +13,7 @@ namespace alloy::calphad {
 
 namespace detail {
 
-Builder::Builder(const tdb::Database& db, const std::string& a, const std::string& b, std::string& error)
+Builder::Builder(const tdb::Database& db, const std::string& a, const std::string& b, LoadError& error)
     : db_(db), a_(a), b_(b), error_(error), classifier_(db, a, b) {
   for (std::size_t i = 0; i < db.functions.size(); ++i) function_index_[db.functions[i].name] = static_cast<int>(i);
   for (const tdb::Phase& p : db.phases) declared_phases_.insert(p.name);
@@ -32,7 +33,9 @@ bool Builder::select(const std::vector<std::string>& wanted, std::vector<const t
     std::string name = upper_string(w);
     tdb::detail::strip_phase_suffix(name);
     if (declared_phases_.count(name) == 0) {
-      error_ = db_.file_name + ": no phase " + w + " in the database";
+      error_ = {};
+      error_.text = db_.file_name + ": no phase " + w + " in the database";
+      error_.file = db_.file_name;
       return false;
     }
     names.insert(name);
@@ -54,8 +57,20 @@ bool Builder::select(const std::vector<std::string>& wanted, std::vector<const t
     }
     chosen.push_back(&phase);
   }
+  // The disordered part of a chosen order-disorder phase is that phase's
+  // disordered branch, not a phase of its own (unless it has a disordered
+  // part itself, which its build refuses).
+  std::set<std::string> parts;
+  for (const tdb::Phase* phase : chosen) {
+    if (const tdb::TypeDefinition* t = disordered_part(*phase)) parts.insert(t->disordered_phase);
+  }
+  chosen.erase(std::remove_if(chosen.begin(), chosen.end(),
+                              [&](const tdb::Phase* p) { return parts.count(p->name) != 0 && disordered_part(*p) == nullptr; }),
+               chosen.end());
   if (chosen.empty()) {
-    error_ = db_.file_name + ": no phase can hold " + a_ + " or " + b_;
+    error_ = {};
+    error_.text = db_.file_name + ": no phase can hold " + a_ + " or " + b_;
+    error_.file = db_.file_name;
     return false;
   }
   return true;
@@ -104,9 +119,11 @@ bool is_pseudo_element(const std::string& name) { return name == "VA" || name ==
 
 bool load_binary_system(const std::string& tdb_text, const std::string& file_name, const std::string& element_a,
                         const std::string& element_b, const std::vector<std::string>& phases, BinarySystem& out,
-                        std::string& error) {
+                        LoadError& error) {
+  error = {};
+  error.file = file_name;
   tdb::Database db;
-  if (!tdb::read_database(tdb_text, file_name, db, error)) return false;
+  if (!tdb::read_database(tdb_text, file_name, db, error.text)) return false;
   const tdb::Element* a = nullptr;
   const tdb::Element* b = nullptr;
   const std::string want_a = detail::upper_string(element_a), want_b = detail::upper_string(element_b);
@@ -125,16 +142,16 @@ bool load_binary_system(const std::string& tdb_text, const std::string& file_nam
         if (listed++ < shown) names += (names.empty() ? "" : ", ") + e.written;
       }
       if (listed > shown) names += " and " + std::to_string(listed - shown) + " more";
-      error = file_name + ": no element " + *wanted + " in the database (elements: " + (names.empty() ? "none" : names) + ")";
+      error.text = file_name + ": no element " + *wanted + " in the database (elements: " + (names.empty() ? "none" : names) + ")";
       return false;
     }
   }
   if (a == b) {
-    error = file_name + ": the two elements are the same (" + a->written + ")";
+    error.text = file_name + ": the two elements are the same (" + a->written + ")";
     return false;
   }
   if (is_pseudo_element(a->name) || is_pseudo_element(b->name)) {
-    error = file_name + ": VA and /- are not elements of an alloy";
+    error.text = file_name + ": VA and /- are not elements of an alloy";
     return false;
   }
   detail::Builder builder(db, a->name, b->name, error);
@@ -155,6 +172,15 @@ bool load_binary_system(const std::string& tdb_text, const std::string& file_nam
   system.warnings.insert(system.warnings.end(), builder.warnings.begin(), builder.warnings.end());
   out = std::move(system);
   return true;
+}
+
+bool load_binary_system(const std::string& tdb_text, const std::string& file_name, const std::string& element_a,
+                        const std::string& element_b, const std::vector<std::string>& phases, BinarySystem& out,
+                        std::string& error) {
+  LoadError record;
+  if (load_binary_system(tdb_text, file_name, element_a, element_b, phases, out, record)) return true;
+  error = record.text;
+  return false;
 }
 
 }  // namespace alloy::calphad

@@ -100,7 +100,10 @@ class PhaseAtTemperature {
   // with equal value and slope but not curvature), and where T_C or beta
   // crosses zero (the magnetic part changes branch; at beta = 0, dG/dX
   // jumps).  Between them G is analytic.  Empty without a magnetic term.
-  // Only for solution phases.
+  // For a sublattice phase, where its lowest branch of site fractions
+  // changes to another (an ordered and a disordered branch crossing: dG/dX
+  // jumps down, and the phase has a gap of its own there).  Only for
+  // solution phases.
   std::vector<double> knots() const;
 
   // A phase of several mixing sublattices: its model at this temperature
@@ -170,13 +173,35 @@ struct BinarySystem {
   std::vector<std::string> warnings;
 };
 
+// What kept a system from being loaded, and where.
+struct LoadError {
+  enum class Kind {
+    other,              // the text, its elements or the phases asked for
+    unsupported_phase,  // a phase whose model is not supported: phase and what
+  };
+  Kind kind = Kind::other;
+  // One line: "FILE:LINE: reason" (or "FILE: reason" where no line is to
+  // blame); for a refused phase "FILE:LINE: phase P: WHAT is not supported".
+  // It names no way out: a program adds how its user leaves the phase out.
+  std::string text;
+  std::string file;
+  int line = 0;       // 0 where no line is to blame
+  std::string phase;  // the refused phase as the database writes it
+  std::string what;   // what of it is not supported
+};
+
 // Reads a TDB text (file_name is for messages: errors in the file read
 // "FILE:LINE: reason") and selects the A-B system.  element_a and element_b
 // match the database's element names without regard to case.  phases names
 // the phases to take (without regard to case); empty takes every phase that
-// can hold A or B within the system.  On failure false with one line; a phase
-// whose model is not supported is refused naming the phase, what is not
-// supported, and that --phases can leave it out.
+// can hold A or B within the system.  On failure false with the error; a
+// phase whose model is not supported is refused naming the phase and what is
+// not supported.
+bool load_binary_system(const std::string& tdb_text, const std::string& file_name,
+                        const std::string& element_a, const std::string& element_b,
+                        const std::vector<std::string>& phases, BinarySystem& out,
+                        LoadError& error);
+// The same with the error's line only.
 bool load_binary_system(const std::string& tdb_text, const std::string& file_name,
                         const std::string& element_a, const std::string& element_b,
                         const std::vector<std::string>& phases, BinarySystem& out,

@@ -21,6 +21,10 @@ bool Builder::build(const tdb::Phase& phase, PhaseModel& model) {
   }
   if (!r.unsupported.empty()) return refuse(phase, r.unsupported);
   if (!amendments(phase, model)) return false;
+  if (const tdb::TypeDefinition* t = disordered_part(phase)) {
+    return build_sublattice_model(phase, model) && build_disordered_part(phase, *t, model) &&
+           compile_functions(model) && check_coverage(phase, model);
+  }
   if (needs_sublattice_model(r)) {
     return build_sublattice_model(phase, model) && compile_functions(model) && check_coverage(phase, model);
   }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "calphad/binary_system.hpp"
 #include "calphad/constituents.hpp"
 #include "calphad/phase_model.hpp"
 #include "tdb/database.hpp"
@@ -32,7 +33,7 @@ bool needs_sublattice_model(const Restriction& r);
 
 class Builder {
  public:
-  Builder(const tdb::Database& db, const std::string& a, const std::string& b, std::string& error);
+  Builder(const tdb::Database& db, const std::string& a, const std::string& b, LoadError& error);
 
   // The phases to build: those named in `wanted` (all must exist and hold A
   // or B), or when it is empty every phase that can hold A or B.
@@ -44,7 +45,10 @@ class Builder {
 
  private:
   bool fail(int line, const std::string& reason) {
-    error_ = db_.file_name + ":" + std::to_string(line) + ": " + reason;
+    error_ = {};
+    error_.text = db_.file_name + ":" + std::to_string(line) + ": " + reason;
+    error_.file = db_.file_name;
+    error_.line = line;
     return false;
   }
   void warn(int line, const std::string& what) {
@@ -53,9 +57,13 @@ class Builder {
   // Parameter types that carry no Gibbs energy (mobilities, volumes,
   // physical properties): ignored, with one warning per type.
   bool ignored_type(const tdb::Parameter& p);
+  // A phase whose model is not supported (LoadError::Kind::unsupported_phase).
   bool refuse(const tdb::Phase& phase, const std::string& what) {
-    return fail(phase.line, "phase " + phase.written + ": " + what +
-                                " is not supported; leave the phase out with --phases");
+    fail(phase.line, "phase " + phase.written + ": " + what + " is not supported");
+    error_.kind = LoadError::Kind::unsupported_phase;
+    error_.phase = phase.written;
+    error_.what = what;
+    return false;
   }
   void map_amendments();
   bool check_kind(const tdb::Phase& phase);
@@ -66,6 +74,11 @@ class Builder {
   bool compile_functions(PhaseModel& model);
   bool check_coverage(const tdb::Phase& phase, PhaseModel& model);
   bool build_sublattice_model(const tdb::Phase& phase, PhaseModel& model);
+  // The type definition that gives `phase` a disordered part, or nullptr.
+  const tdb::TypeDefinition* disordered_part(const tdb::Phase& phase) const;
+  // The disordered part of an order-disorder phase, once the ordered
+  // phase's own model is built (cef.hpp, CefDisorderedPart).
+  bool build_disordered_part(const tdb::Phase& phase, const tdb::TypeDefinition& t, PhaseModel& model);
   // How one parameter of a phase stands against the phase's CONSTITUENT line.
   enum class ParameterFit { kept, skipped, failed };
   // The number of sublattices must be the phase's, and no constituent named
@@ -80,7 +93,7 @@ class Builder {
 
   const tdb::Database& db_;
   std::string a_, b_;
-  std::string& error_;
+  LoadError& error_;
   Classifier classifier_;
   std::map<std::string, int> function_index_;
   std::set<std::string> declared_phases_;

@@ -80,6 +80,39 @@ struct CefTerm {
 // 100 RT + 100 kJ/mol, per site of a stand-in.
 inline double stand_in_energy(double rt) { return 100.0 * rt + 1e5; }
 
+// One entry of a linear map of site fractions: z[to] += weight * y[from].
+struct CefMapEntry {
+  int from = 0, to = 0;
+  double weight = 1;
+};
+
+// The disordered part of an order-disorder phase (TYPE_DEFINITION ...
+// DISORDERED_PART): the disordered phase's G, TC and BMAGN terms on its own
+// constituents, evaluated at the site fractions x(y) of the disordered phase
+// that the ordered ones average to: each substitutional sublattice (those
+// holding the constituents of the disordered phase's first sublattice)
+// weighted by its site ratio, the others (interstitial) one for one.  Per
+// formula unit of the ordered phase,
+//   G(y) = G_ord(y) + scale * G_dis(x(y)) - G_ord(y at x(y)),
+// where `scale` is the substitutional sites of the ordered phase per site of
+// the disordered one's first sublattice, G_ord the ordered phase's own terms
+// with the ideal entropy of its site fractions, G_dis the disordered
+// phase's terms without its entropy, and "y at x(y)" every substitutional
+// sublattice at the average.  The last term makes the ordering contribution
+// vanish wherever the substitutional sublattices hold equal fractions, so
+// that the phase is then its disordered part exactly.  A phase that never
+// disorders (NEVER_DISORDER) keeps G_ord(y) whole: no subtraction.  TC and
+// BMAGN are combined in the same way before the magnetic term is formed.
+struct CefDisorderedPart {
+  std::string name;            // the disordered phase, as the database writes it
+  std::size_t size = 0;        // its constituents
+  std::vector<CefTerm> g, tc, beta;  // on its constituents
+  std::vector<CefMapEntry> to_disordered;  // x(y)
+  std::vector<CefMapEntry> to_average;     // y at x(y), on the ordered phase's constituents
+  double scale = 1;
+  bool subtract = true;  // false for a phase that never disorders
+};
+
 struct CefModel {
   std::vector<CefSublattice> sublattices;
   std::vector<CefConstituent> constituents;
@@ -88,6 +121,8 @@ struct CefModel {
   // constituent index per sublattice.
   std::vector<std::vector<int>> end_members;
   double x_low = 0, x_high = 1;  // the compositions the phase's own end members reach
+  bool partitioned = false;      // an order-disorder phase with its disordered part
+  CefDisorderedPart disordered;
 };
 
 // Value, gradient and Hessian (row-major, n x n) of a function of the site
@@ -138,9 +173,15 @@ class CefAtTemperature {
  private:
   void expand(const std::vector<CefTerm>& terms, const std::vector<double>& coefficients,
               const std::vector<double>& y, CefValue& out) const;
+  // Adds the disordered part and (unless the phase never disorders)
+  // subtracts the ordered terms at the disordered point (CefDisorderedPart).
+  void add_disordered_part(const std::vector<CefTerm>& own, const std::vector<double>& own_coefficients,
+                           const std::vector<CefTerm>& part, const std::vector<double>& part_coefficients,
+                           const std::vector<double>& y, CefValue& out) const;
   const CefModel* model_;
   double t_ = 0, rt_ = 0;
   std::vector<double> g_, tc_, beta_;
+  std::vector<double> part_g_, part_tc_, part_beta_;  // of the disordered part
   std::vector<double> atoms_gradient_;  // dN/dy
   bool magnetic_ = false;
   MagneticConstants magnetic_constants_;
@@ -166,6 +207,11 @@ CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus
 // every corner of the site fractions at x (pulled a little towards their
 // centre), their centre and the disordered point.
 CefMinimum cef_minimum_covering(const CefAtTemperature& phase, double x, double one_minus_x);
+
+// The compositions where the phase's lowest branch changes from one local
+// minimum to another that is not its continuation (an ordered and a
+// disordered branch crossing): G(X) has a kink there.  Ascending.
+std::vector<double> cef_branch_crossings(const CefAtTemperature& phase);
 
 // One descent from y (site fractions of composition x, the fractions to
 // vary positive, the others zero): y becomes the local minimum and f its

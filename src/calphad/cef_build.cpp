@@ -2,6 +2,7 @@
 // its constituents within the system, its end members, and which term of G,
 // TC or BMAGN each parameter is.
 #include <algorithm>
+#include <limits>
 
 #include "calphad/builder.hpp"
 
@@ -208,11 +209,26 @@ bool Builder::build_sublattice_model(const tdb::Phase& phase, PhaseModel& model)
       real[s] = c.stands_for;
       raised += phase.site_ratios[s];
     }
-    const auto given = given_end_members.find(real);
+    auto given = given_end_members.find(real);
     if (given == given_end_members.end()) {
+      // A parameter the file does not give is zero (the TDB format's rule,
+      // as the field's programs read it): said once per end member.
       std::vector<std::string> names;
       for (int i : real) names.push_back(cef->constituents[static_cast<std::size_t>(i)].name);
-      return refuse(phase, "the end member " + joined(names, ":") + " without its G parameter");
+      warn(phase.line, "phase " + phase.written + ": the end member " + joined(names, ":") +
+                           " has no G parameter: its G is taken as zero");
+      tdb::Piecewise zero;
+      tdb::Expression constant;
+      constant.code.push_back({tdb::Op::constant, 0, 0.0});
+      constant.stack_depth = 1;
+      zero.ranges.push_back({std::numeric_limits<double>::infinity(), constant});
+      zero.line = phase.line;
+      model.terms.push_back({zero, "G(" + phase.written + "," + joined(names, ":") + ";0) = 0", phase.line});
+      CefTerm term;
+      term.term = static_cast<int>(model.terms.size()) - 1;
+      term.factors = real;
+      given = given_end_members.emplace(real, static_cast<int>(cef->g.size())).first;
+      cef->g.push_back(term);
     }
     if (raised == 0) continue;
     CefTerm term = cef->g[static_cast<std::size_t>(given->second)];

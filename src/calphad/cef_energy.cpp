@@ -36,12 +36,66 @@ CefAtTemperature::CefAtTemperature(const PhaseModel& model, double t, const std:
     atoms_gradient_.push_back(model_->sublattices[static_cast<std::size_t>(c.sublattice)].ratio *
                               (c.atoms_a + c.atoms_b));
   }
-  if (model.magnetic && !(model_->tc.empty() && model_->beta.empty())) {
+  const CefDisorderedPart& part = model_->disordered;
+  if (model_->partitioned) part_g_ = evaluate_terms(model, part.g, t, functions);
+  const bool magnetic_terms = !(model_->tc.empty() && model_->beta.empty()) ||
+                              (model_->partitioned && !(part.tc.empty() && part.beta.empty()));
+  if (model.magnetic && magnetic_terms) {
     magnetic_ = true;
     magnetic_constants_ = model.magnetic_constants;
     tc_ = evaluate_terms(model, model_->tc, t, functions);
     beta_ = evaluate_terms(model, model_->beta, t, functions);
+    if (model_->partitioned) {
+      part_tc_ = evaluate_terms(model, part.tc, t, functions);
+      part_beta_ = evaluate_terms(model, part.beta, t, functions);
+    }
   }
+}
+
+namespace {
+
+// z = the map applied to y (z of `size` entries).
+void apply_map(const std::vector<CefMapEntry>& map, const std::vector<double>& y, std::size_t size,
+               std::vector<double>& z) {
+  z.assign(size, 0.0);
+  for (const CefMapEntry& e : map) {
+    z[static_cast<std::size_t>(e.to)] += e.weight * y[static_cast<std::size_t>(e.from)];
+  }
+}
+
+// out += sign * f(z(y)) with the chain rule through the linear map z(y).
+void add_through_map(const CefValue& f, const std::vector<CefMapEntry>& map, double sign, CefValue& out) {
+  const std::size_t n = out.d1.size(), m = f.d1.size();
+  out.v += sign * f.v;
+  for (const CefMapEntry& e : map) {
+    const std::size_t i = static_cast<std::size_t>(e.from), a = static_cast<std::size_t>(e.to);
+    out.d1[i] += sign * e.weight * f.d1[a];
+    for (const CefMapEntry& e2 : map) {
+      const std::size_t j = static_cast<std::size_t>(e2.from), b = static_cast<std::size_t>(e2.to);
+      out.d2[i * n + j] += sign * e.weight * e2.weight * f.d2[a * m + b];
+    }
+  }
+}
+
+}  // namespace
+
+void CefAtTemperature::add_disordered_part(const std::vector<CefTerm>& own,
+                                           const std::vector<double>& own_coefficients,
+                                           const std::vector<CefTerm>& part,
+                                           const std::vector<double>& part_coefficients,
+                                           const std::vector<double>& y, CefValue& out) const {
+  const CefDisorderedPart& d = model_->disordered;
+  thread_local std::vector<double> z;
+  thread_local CefValue f;
+  if (!part.empty()) {
+    apply_map(d.to_disordered, y, d.size, z);
+    expand(part, part_coefficients, z, f);
+    add_through_map(f, d.to_disordered, d.scale, out);
+  }
+  if (!d.subtract || own.empty()) return;
+  apply_map(d.to_average, y, y.size(), z);
+  expand(own, own_coefficients, z, f);
+  add_through_map(f, d.to_average, -1.0, out);
 }
 
 // sum_t c_t * prod y_f * (y_p - y_q)^n with its derivatives.
@@ -110,6 +164,8 @@ void CefAtTemperature::expand(const std::vector<CefTerm>& terms, const std::vect
 void CefAtTemperature::gibbs(const std::vector<double>& y, CefValue& out) const {
   const std::size_t n = y.size();
   expand(model_->g, g_, y, out);
+  const CefDisorderedPart& part = model_->disordered;
+  if (model_->partitioned) add_disordered_part(model_->g, g_, part.g, part_g_, y, out);
   for (std::size_t i = 0; i < n; ++i) {
     if (!(y[i] > 0)) continue;
     const double a = model_->sublattices[static_cast<std::size_t>(model_->constituents[i].sublattice)].ratio;
@@ -122,6 +178,10 @@ void CefAtTemperature::gibbs(const std::vector<double>& y, CefValue& out) const 
   thread_local CefValue tc, beta;
   expand(model_->tc, tc_, y, tc);
   expand(model_->beta, beta_, y, beta);
+  if (model_->partitioned) {
+    add_disordered_part(model_->tc, tc_, part.tc, part_tc_, y, tc);
+    add_disordered_part(model_->beta, beta_, part.beta, part_beta_, y, beta);
+  }
   // The partial derivatives of G_mag in T_C and beta, from its derivatives
   // along three paths: T_C alone, beta alone, both.
   const Value3 along_t = ihj_energy(t_, rt_, {tc.v, 1, 0}, {beta.v, 0, 0}, magnetic_constants_);

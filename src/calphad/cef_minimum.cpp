@@ -595,4 +595,76 @@ CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus
   return finish(phase, x, one_minus_x, found, minimum_found);
 }
 
+// Where the lowest branch changes between two survey compositions, the
+// branch that is lowest on the left, carried to the right, does not descend
+// to the right's lowest minimum and lies above it.  The crossing is then
+// bisected, each side's branch carried along, to adjacent doubles.  A
+// branch that merges into the other on the way (a second-order transition,
+// where G stays smooth to its slope) is no crossing.
+std::vector<double> cef_branch_crossings(const CefAtTemperature& phase) {
+  std::vector<double> out;
+  const CefModel& m = phase.model();
+  const CefSurvey& survey = phase.survey();
+  const int cells = CefSurvey::CELLS;
+  auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
+    double diff = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) diff = std::max(diff, std::fabs(a[i] - b[i]));
+    return diff < 1e-6;
+  };
+  // y carried to x and descended; false when that fails.
+  auto follow = [&](std::vector<double>& y, double x, double& f) {
+    bool minimum = false;
+    return to_plane(m, x, 1.0 - x, y) && cef_descend_from(phase, x, 1.0 - x, y, f, &minimum) && minimum;
+  };
+  for (int j = 1; j + 1 <= cells - 1; ++j) {
+    const std::vector<std::vector<double>>& left = survey.minima[static_cast<std::size_t>(j - 1)];
+    const std::vector<std::vector<double>>& right = survey.minima[static_cast<std::size_t>(j)];
+    if (left.empty() || right.empty() || (left.size() < 2 && right.size() < 2)) continue;
+    double lo = j / static_cast<double>(cells), hi = (j + 1) / static_cast<double>(cells);
+    std::vector<double> a = left.front(), b = right.front();
+    const double tie = 1e-9;
+    // The left's lowest carried right lies above the right's lowest, or the
+    // right's carried left above the left's: the lowest branch changed.
+    // (A branch that merges into the other comes out the same and is no
+    // crossing; two minima of equal energy, such as the two variants of an
+    // ordered arrangement, are none either.)
+    auto changed = [&](const std::vector<double>& from, const std::vector<double>& to, double x) {
+      std::vector<double> carried = from, here = to;
+      double f_carried = 0, f_here = 0;
+      return follow(carried, x, f_carried) && !same(carried, to) && follow(here, x, f_here) &&
+             f_carried > f_here + tie * (std::fabs(f_here) + 1.0);
+    };
+    if (!changed(a, b, hi) && !changed(b, a, lo)) continue;
+    bool crossing = true;
+    for (int step = 0; step < 80; ++step) {
+      const double mid = lo + 0.5 * (hi - lo);
+      if (!(mid > lo && mid < hi)) break;
+      std::vector<double> a_mid = a, b_mid = b;
+      double f_a = 0, f_b = 0;
+      if (!follow(a_mid, mid, f_a) || !follow(b_mid, mid, f_b)) {
+        crossing = false;
+        break;
+      }
+      if (same(a_mid, b_mid)) {
+        // One branch ends before mid: the one that survives is the lowest there.
+        double to_a = 0, to_b = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+          to_a = std::max(to_a, std::fabs(a_mid[i] - a[i]));
+          to_b = std::max(to_b, std::fabs(a_mid[i] - b[i]));
+        }
+        f_a = to_a < to_b ? f_b - 1.0 : f_b + 1.0;
+      }
+      if (f_a <= f_b) {
+        lo = mid;
+        a = std::move(a_mid);
+      } else {
+        hi = mid;
+        b = std::move(b_mid);
+      }
+    }
+    if (crossing) out.push_back(lo + 0.5 * (hi - lo));
+  }
+  return out;
+}
+
 }  // namespace alloy::calphad::detail

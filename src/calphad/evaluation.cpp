@@ -126,6 +126,7 @@ void roots_between(const std::vector<double>& p, double lo, double hi, std::vect
 
 std::vector<double> PhaseAtTemperature::knots() const {
   std::vector<double> out;
+  if (cef_) return detail::cef_branch_crossings(*cef_);
   if (compound_ || !has_magnetic_model_) return out;
   // T_C/afm = T on the antiferromagnetic branch (T_C < 0).
   const double tc_levels[] = {t_, t_ * magnetic_.afm, 0.0};

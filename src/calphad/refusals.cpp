@@ -45,7 +45,16 @@ bool Builder::amendments(const tdb::Phase& phase, PhaseModel& model) {
   bool have_magnetic = false;
   const auto found = amendments_.find(phase.name);
   if (found == amendments_.end()) return true;
+  const tdb::TypeDefinition* partition = nullptr;
   for (const tdb::TypeDefinition* t : found->second) {
+    if (!t->disordered_phase.empty()) {
+      if (partition != nullptr && partition != t) {
+        return refuse(phase, "two disordered parts (TYPE_DEFINITION at lines " + std::to_string(partition->line) +
+                                 " and " + std::to_string(t->line) + ")");
+      }
+      partition = t;
+      continue;
+    }
     if (!t->magnetic) {
       std::string what = t->amendment;
       if (what.rfind("DIS", 0) == 0) what = "the order-disorder part " + what;
@@ -66,6 +75,15 @@ bool Builder::amendments(const tdb::Phase& phase, PhaseModel& model) {
     model.magnetic_constants = MagneticConstants(t->afm_factor, t->structure_factor);
   }
   return true;
+}
+
+const tdb::TypeDefinition* Builder::disordered_part(const tdb::Phase& phase) const {
+  const auto found = amendments_.find(phase.name);
+  if (found == amendments_.end()) return nullptr;
+  for (const tdb::TypeDefinition* t : found->second) {
+    if (!t->disordered_phase.empty()) return t;
+  }
+  return nullptr;
 }
 
 }  // namespace alloy::calphad::detail

@@ -148,16 +148,26 @@ bool single_temperature_dialogue(RunState& state, Console& console, RestartRando
         "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\n");
 
   print(console, "*Step 1. Print G-X Curve Datas\n");
-  std::string table;
-  const bool finite = write_gx_curve(table, state.parameters, t);
-  curve.write(table);
+  flush(console);  // the tables take a while to reach the disk
+  bool finite = true;
+  {
+    std::string table;
+    finite = write_gx_curve(table, state.parameters, t);
+    curve.write(table);
+    curve.start_sync();
+  }  // its memory serves the line table next
+  // The tangent and its table are computed while the G-X table goes to the
+  // disk, and the two tables are synced together; the transcript below is
+  // printed in its order, and stops where a table that could not be written
+  // is reported.
+  const SingleTemperatureResult result = run_single_temperature(state.parameters, t, random);
+  if (result.solved) line.write(result.line_table);
+  line.start_sync();
   if (!curve.close()) return fail(console, curve);
   print(console, DONE_LINE);
   print(console, "         'G_Curve.txt' Has Been Generated\n\n");
 
   print(console, "*Step 2. Solve The Two Equilibrium Compositions\n");
-  flush(console);  // the solver may take a while
-  const SingleTemperatureResult result = run_single_temperature(state.parameters, t, random);
   print(console, result.solved ? solution_text(result.solution) : "CANNOT SOLVE THIS PROBLEM\n\n");
   print(console, DONE_LINE);
   if (!finite) {
@@ -174,7 +184,6 @@ bool single_temperature_dialogue(RunState& state, Console& console, RestartRando
   if (result.solved) {
     print(console, "*Step 3. Print Equilibrium Line Data\n");
     print(console, equilibrium_line_text(result.equilibrium_line));
-    line.write(result.line_table);
   }
   // Unsolved, the line table is closed empty.
   if (!line.close()) return fail(console, line);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "console/number_reader.hpp"
+#include "model/number_reader.hpp"
 
 namespace alloy {
 

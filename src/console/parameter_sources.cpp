@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/parameter_file.hpp"
+#include "model/parameter_file.hpp"
 #include "platform/file_names.hpp"
 
 namespace alloy {
@@ -70,19 +70,20 @@ bool read_direct_input(RunState& state, Console& console) {
 }
 
 bool read_input_file(RunState& state, Console& console) {
-  std::string error;
-  int open_error = 0;
-  if (read_parameter_file(PARAMETER_FILE_NAME, state.parameters, error, &open_error)) return true;
-  if (open_error != 0) {
+  ParameterFileError error;
+  if (read_parameter_file(PARAMETER_FILE_NAME, state.parameters, error)) return true;
+  if (error.kind == ParameterFileError::Kind::cannot_open) {
     // Say where the file was looked for: the working folder.
     std::string folder = "the working folder";
     if (char* cwd = getcwd(nullptr, 0)) {
       folder = platform::quote_file_name(cwd);
       std::free(cwd);
     }
-    error = std::string("cannot open ") + PARAMETER_FILE_NAME + " in " + folder + ": " + std::strerror(open_error);
+    report_error(console, std::string("cannot open ") + PARAMETER_FILE_NAME + " in " + folder + ": " +
+                              std::strerror(error.system_error));
+    return false;
   }
-  report_error(console, error);
+  report_error(console, std::string(PARAMETER_FILE_NAME) + ": " + parameter_file_reason(error));
   return false;
 }
 

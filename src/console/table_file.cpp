@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,7 +45,12 @@ extern "C" void remove_pending_and_die(int signal_number) {
   std::raise(signal_number);
 }
 
-// The mode a new file gets from fopen: 0666 less the umask.
+// What write() gathers before handing it to the file, and the size from
+// which a piece is handed over as it is.
+constexpr std::size_t GATHERED_BYTES = 64 * 1024;
+constexpr std::size_t LARGE_PIECE = 4096;
+
+// The mode a new file gets from open: 0666 less the umask.
 mode_t default_file_mode() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -63,7 +69,7 @@ void remove_unfinished_tables_on_signals() {
 }
 
 TableFile::~TableFile() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (descriptor_ >= 0) ::close(descriptor_);
   discard();
 }
 
@@ -81,31 +87,37 @@ void TableFile::discard() {
 bool TableFile::open() {
   target_ = name_;
   struct stat info;
-  if (stat(name_.c_str(), &info) == 0) {
+  // A name that is not a link (the usual case) needs no other look-up.
+  bool exists = lstat(name_.c_str(), &info) == 0;
+  const bool link = exists && S_ISLNK(info.st_mode);
+  if (link) exists = stat(name_.c_str(), &info) == 0;
+  if (exists) {
     if (S_ISDIR(info.st_mode)) {
       fail("cannot create", EISDIR);
       return false;
     }
     if (!S_ISREG(info.st_mode)) {  // a device, a FIFO: written in place
       errno = 0;
-      file_ = std::fopen(name_.c_str(), "w");
-      if (file_ == nullptr) fail("cannot create", errno);
-      return file_ != nullptr;
+      descriptor_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      if (descriptor_ < 0) fail("cannot create", errno);
+      return descriptor_ >= 0;
     }
     // A link to a regular file: the file it points to is replaced.
-    if (char* resolved = realpath(name_.c_str(), nullptr)) {
-      target_ = resolved;
-      std::free(resolved);
+    if (link) {
+      if (char* resolved = realpath(name_.c_str(), nullptr)) {
+        target_ = resolved;
+        std::free(resolved);
+      }
     }
   }
-  const mode_t mode = stat(target_.c_str(), &info) == 0 ? (info.st_mode & 07777) : default_file_mode();
+  const mode_t mode = exists ? (info.st_mode & 07777) : default_file_mode();
 
   const auto slash = target_.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   std::string pattern = folder + "." + base + ".XXXXXX";
   errno = 0;
-  const int fd = mkstemp(pattern.data());
+  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
     fail("cannot create", errno);
     return false;
@@ -113,33 +125,56 @@ bool TableFile::open() {
   temporary_ = pattern;
   remember(temporary_);
   fchmod(fd, mode);
-  file_ = fdopen(fd, "w");
-  if (file_ == nullptr) {
-    fail("cannot create", errno);
-    ::close(fd);
-    discard();
-    return false;
-  }
+  descriptor_ = fd;
   return true;
 }
 
-void TableFile::write(std::string_view text) {
-  if (file_ == nullptr || text.empty()) return;
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() && write_error_ == 0) {
-    write_error_ = errno != 0 ? errno : EIO;
+// Hands text to the file, all of it unless a write fails.
+void TableFile::write_out(std::string_view text) {
+  while (!text.empty() && write_error_ == 0) {
+    const ssize_t written = ::write(descriptor_, text.data(), text.size());
+    if (written < 0) {
+      if (errno != EINTR) write_error_ = errno != 0 ? errno : EIO;
+    } else if (written == 0) {
+      write_error_ = EIO;
+    } else {
+      text.remove_prefix(static_cast<std::size_t>(written));
+    }
   }
 }
 
+void TableFile::drain() {
+  write_out(pending_);
+  pending_.clear();
+}
+
+void TableFile::write(std::string_view text) {
+  if (descriptor_ < 0 || text.empty() || write_error_ != 0) return;
+  if (pending_.size() + text.size() > GATHERED_BYTES) drain();
+  if (pending_.empty() && text.size() >= LARGE_PIECE) {
+    write_out(text);  // a whole table at once: no copy
+  } else {
+    if (pending_.capacity() == 0) pending_.reserve(GATHERED_BYTES);
+    pending_ += text;
+  }
+}
+
+void TableFile::start_sync() {
+  if (descriptor_ < 0) return;
+  drain();
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Linux: the writing to disk begins now; close() waits for it.
+  if (!temporary_.empty() && write_error_ == 0) sync_file_range(descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 bool TableFile::close() {
-  if (file_ != nullptr) {
+  if (descriptor_ >= 0) {
+    drain();
+    if (!temporary_.empty() && write_error_ == 0 && fsync(descriptor_) != 0) write_error_ = errno != 0 ? errno : EIO;
     errno = 0;
-    const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
-    if (!flushed && write_error_ == 0) write_error_ = errno != 0 ? errno : EIO;
-    if (!temporary_.empty() && write_error_ == 0 && fsync(fileno(file_)) != 0) write_error_ = errno;
-    errno = 0;
-    const bool file_closed = std::fclose(file_) == 0;
-    file_ = nullptr;
+    const bool file_closed = ::close(descriptor_) == 0;
+    descriptor_ = -1;
     if (!file_closed && write_error_ == 0) write_error_ = errno != 0 ? errno : EIO;
     closed_ = true;
   }

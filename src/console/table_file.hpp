@@ -3,8 +3,11 @@
 //
 // open() creates a temporary file beside the table (so that a folder that
 // cannot be written, or a directory in the table's place, is reported when
-// the table is opened); write() fills it; close() flushes it to disk and
-// checks every write; commit() renames it over the table.  A table that is
+// the table is opened); write() fills it; start_sync() hands what was written
+// to the disk without waiting; close() waits until all of it is on the disk
+// (fsync) and checks every write; commit() renames it over the table.  Two
+// tables written and started before either is closed reach the disk
+// together rather than one after the other.  A table that is
 // never committed, because the run failed or was interrupted, is removed and
 // the old table stays as it was.  A table whose name is taken by something
 // other than a regular file (a link to a device, a FIFO) is written in place.
@@ -13,7 +16,6 @@
 // "cannot write G_Curve.txt: No space left on device".
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -28,8 +30,14 @@ class TableFile {
 
   // False, with error() set, when the table cannot be created.
   bool open();
+  // Writes are gathered in memory and handed to the file in large pieces; a
+  // failure is kept for close() to report.
   void write(std::string_view text);
-  // Flushes and closes.  False, with error() set, when any write failed.
+  // Hands everything written so far to the file and starts putting it on the
+  // disk, without waiting for it.
+  void start_sync();
+  // Writes out, waits until the table is on the disk and closes.  False,
+  // with error() set, when any write failed.
   bool close();
   // Puts the closed table in place.  False, with error() set, when it cannot.
   bool commit();
@@ -40,11 +48,14 @@ class TableFile {
  private:
   void fail(const char* what, int error_number);
   void discard();
+  void write_out(std::string_view text);
+  void drain();
 
   std::string name_;
   std::string target_;     // the file replaced: name_, or where its link points
   std::string temporary_;  // empty when written in place
-  std::FILE* file_ = nullptr;
+  int descriptor_ = -1;
+  std::string pending_;    // written, not yet handed to the file
   int write_error_ = 0;
   bool closed_ = false;
   std::string error_;

@@ -55,4 +55,12 @@ bool is_three_phase(EventKind kind) {
   return false;
 }
 
+std::string event_name(const Event& e) {
+  if (e.kind == EventKind::other) return "";
+  if (e.kind == EventKind::congruent) {
+    return e.above.size() > e.below.size() ? "congruent minimum" : "congruent maximum";
+  }
+  return event_kind_name(e.kind);
+}
+
 }  // namespace alloy

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace alloy {
@@ -47,5 +48,12 @@ struct Event {
   std::vector<std::size_t> below;  // the assemblages just below and just above
   std::vector<std::size_t> above;
 };
+
+// What a picture or the page writes beside an event: event_kind_name of its
+// kind ("eutectic", "critical point", "pure A"), except that a congruent
+// point is a "congruent minimum" when its field lies above it (the
+// assemblage above has more regions) and a "congruent maximum" when below;
+// "" for `other`.
+std::string event_name(const Event& e);
 
 }  // namespace alloy

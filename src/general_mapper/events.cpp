@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "calc/format.hpp"
 #include "diagram_records/event_search.hpp"
 #include "general_mapper/knot.hpp"
 
@@ -216,7 +217,7 @@ namespace detail {
 
 // A map's error with its temperature.
 std::string with_temperature(const TemperatureMap& map) {
-  return map.error + " (T = " + shortest(map.temperature) + " K)";
+  return map.error + " (T = " + format_shortest(map.temperature) + " K)";
 }
 
 bool locate_events(const BinaryModel& model, const TemperatureMap& lower,

@@ -1,15 +1,6 @@
 #include "general_mapper/knot.hpp"
 
-#include <charconv>
-
 namespace alloy::general_mapper::detail {
-
-// The shortest text that reads back as the same double, for messages.
-std::string shortest(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
 
 Knot make_knot(const PhasesAtTemperature& set, std::size_t phase, const Composition& c) {
   Knot n;

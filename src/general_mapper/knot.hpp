@@ -19,8 +19,6 @@ namespace alloy::general_mapper::detail {
 constexpr double LOG_ODDS_LIMIT = 690.0;
 constexpr double NEAREST_FAR_KNOT = 30.0;
 
-// The shortest text that reads back as the same double, for messages.
-std::string shortest(double value);
 
 // One evaluation of a solution phase.
 struct Knot {

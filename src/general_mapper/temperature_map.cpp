@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 
+#include "calc/format.hpp"
 #include "general_mapper/envelope.hpp"
 #include "general_mapper/own_hull.hpp"
 #include "general_mapper/slope_cuts.hpp"
@@ -187,7 +188,7 @@ Setting prepare(const BinaryModel& model, const PhasesAtTemperature& set, double
     }
     for (const Knot& k : sol.grid) {
       if (!finite(k)) {
-        s.error = info[p].name + ": no finite Gibbs energy at X(B) = " + shortest(k.c.x);
+        s.error = info[p].name + ": no finite Gibbs energy at X(B) = " + format_shortest(k.c.x);
         return s;
       }
     }
@@ -341,8 +342,8 @@ void check_ranges(const BinaryModel& model, TemperatureMap& map) {
     const double to = i == map.fields.size() ? 1.0 : map.fields[i].left.x;
     const double tolerance = 1e-9;
     if (from < p.x_low - tolerance || to > p.x_high + tolerance) {
-      map.error = p.name + ": stable from X(B) = " + shortest(from) + " to " + shortest(to) +
-                  ", beyond the compositions it can take (" + shortest(p.x_low) + " to " + shortest(p.x_high) +
+      map.error = p.name + ": stable from X(B) = " + format_shortest(from) + " to " + format_shortest(to) +
+                  ", beyond the compositions it can take (" + format_shortest(p.x_low) + " to " + format_shortest(p.x_high) +
                   "): no other phase of the system there";
       map.fields.clear();
       return;

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace alloy {
@@ -31,6 +32,8 @@ struct LinearG {
 
 inline double evaluate(const LinearG& g, double temperature) { return g.g0 + g.g1 * temperature; }
 
+enum class Phase { alpha, beta };
+
 // The parameter set of one run, in the order the dialogue and the parameter
 // file give them.
 struct ModelParameters {
@@ -40,6 +43,12 @@ struct ModelParameters {
   LinearG G_alpha_B;     // pure B in the structure of alpha
   LinearG G_beta_A;      // pure A in the structure of beta
   LinearG G_beta_B;      // pure B in the structure of beta
+  // The phase that is a liquid, if either is.  It changes no energy, only
+  // the names of the invariants: with a liquid, one phase splitting into
+  // two on cooling is a eutectic (a monotectic, a metatectic); with none,
+  // both are solids and it is a eutectoid (a monotectoid).  Not one of the
+  // ten numbers: no parameter file or dialogue gives it.
+  std::optional<Phase> liquid;
 };
 
 inline constexpr int PARAMETER_COUNT = 10;
@@ -68,8 +77,6 @@ inline constexpr ModelParameters sample_parameters() {
   p.G_beta_B = {15000.0, -10.0};
   return p;
 }
-
-enum class Phase { alpha, beta };
 
 inline std::string_view phase_name(Phase phase) { return phase == Phase::alpha ? "alpha" : "beta"; }
 

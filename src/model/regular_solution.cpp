@@ -45,6 +45,7 @@ RegularSolutionModel::RegularSolutionModel(const ModelParameters& params) : para
   for (std::size_t i = 0; i < 2; ++i) {
     PhaseInfo info;
     info.name = std::string(phase_name(phase_of(i)));
+    info.liquid = params_.liquid == phase_of(i);
     info_.push_back(info);
   }
 }

@@ -64,11 +64,13 @@ void gap_events(const ModelParameters& params, const AnalyticMap& lo, const Anal
         {-p.s[i].gap_u, phase}, {p.s[i].gap_u, phase}, {sp.u[1 - i], phase_of(1 - i)}};
     std::sort(std::begin(points), std::end(points),
               [](const auto& x, const auto& y) { return x.first < y.first; });
-    // Both phases are solids; the middle one exists on the side with more
-    // regions.
+    // The middle one exists on the side with more regions; a phase is a
+    // liquid when the parameter set says so (with none, both are solids).
     Event e = make_event(EventKind::other, t, lo, hi);
     const bool outer_same = points[0].second == points[1].second || points[2].second == points[1].second;
-    e.kind = three_phase_kind(e.above.size() > e.below.size(), false, false, false, outer_same);
+    const auto is_liquid = [&](Phase which) { return params.liquid == which; };
+    e.kind = three_phase_kind(e.above.size() > e.below.size(), is_liquid(points[0].second),
+                              is_liquid(points[1].second), is_liquid(points[2].second), outer_same);
     for (const auto& [u, ph] : points) {
       e.phases.push_back(phase_index(ph));
       e.compositions.push_back(composition_from_log_odds(u).x);

@@ -1,22 +1,16 @@
 #include "solidification/scheil.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "calc/format.hpp"
 #include "diagram_records/temperature_range.hpp"
 #include "solidification/point_equilibrium.hpp"
 #include "solidification/property_diagram.hpp"
 
 namespace alloy::solidification {
 namespace {
-
-std::string number(double v) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, result.ptr);
-}
 
 // The remaining liquid at one temperature: how much of it stays liquid at
 // equilibrium, and the tie-line it lies on.
@@ -33,7 +27,7 @@ bool liquid_state(const BinaryModel& model, double t, double x, LiquidState& out
                   std::string& error) {
   const TemperatureMap map = general_mapper::map_temperature(model, t);
   if (!map.error.empty()) {
-    error = map.error + " (T = " + number(t) + " K)";
+    error = map.error + " (T = " + format_shortest(t) + " K)";
     return false;
   }
   out = LiquidState{};
@@ -69,21 +63,21 @@ ScheilPath scheil_path(const BinaryModel& model, double x, double t_start, doubl
     return out;
   }
   if (!(x > 0.0 && x < 1.0)) {
-    out.error = "X = " + number(x) + ": the composition must be between 0 and 1";
+    out.error = "X = " + format_shortest(x) + ": the composition must be between 0 and 1";
     return out;
   }
   if (!(step > 0.0) || !std::isfinite(step)) {
-    out.error = "the step " + number(step) + " K must be above 0 K";
+    out.error = "the step " + format_shortest(step) + " K must be above 0 K";
     return out;
   }
   if (!(t_end > 0.0) || !(t_start > t_end) || !std::isfinite(t_start)) {
-    out.error = "the temperatures must run down from " + number(t_start) + " K to " +
-                number(t_end) + " K, above 0 K";
+    out.error = "the temperatures must run down from " + format_shortest(t_start) + " K to " +
+                format_shortest(t_end) + " K, above 0 K";
     return out;
   }
   const double count = std::floor((t_start - t_end) / step);
   if (count > static_cast<double>(MAX_TEMPERATURES)) {
-    out.error = "the step " + number(step) + " K gives more than " +
+    out.error = "the step " + format_shortest(step) + " K gives more than " +
                 std::to_string(MAX_TEMPERATURES) + " temperatures";
     return out;
   }
@@ -98,7 +92,7 @@ ScheilPath scheil_path(const BinaryModel& model, double x, double t_start, doubl
   LiquidState state;
   if (!liquid_state(model, t_start, x, state, out.error)) return out;
   if (state.liquid < 1.0) {
-    out.error = "at " + number(t_start) + " K the alloy is not all liquid: start above its liquidus";
+    out.error = "at " + format_shortest(t_start) + " K the alloy is not all liquid: start above its liquidus";
     return out;
   }
   // The liquidus: the first temperature of the grid with a solid, then
@@ -109,7 +103,7 @@ ScheilPath scheil_path(const BinaryModel& model, double x, double t_start, doubl
     if (state.liquid < 1.0) break;
   }
   if (k > last) {
-    out.error = "the alloy is all liquid down to " + number(t_end) + " K";
+    out.error = "the alloy is all liquid down to " + format_shortest(t_end) + " K";
     return out;
   }
   double lo = grid(k);

@@ -2,7 +2,11 @@
 
 namespace alloy {
 
-TangentSolution solve_common_tangent(const ModelParameters& p, double t, RestartRandom& random) {
+TangentSolution solve_common_tangent(const ModelParameters& parameters, double t, RestartRandom& random) {
+  // A copy that the calls of a pass (log, the restarts) cannot be seen to
+  // change, so that the compiler computes what depends on T alone once, not
+  // in every pass: the same operations on the same values.
+  const ModelParameters p = parameters;
   double x1 = START_X1;
   double x2 = START_X2;
   for (int pass = 0; pass < MAX_SOLVER_STEPS; ++pass) {

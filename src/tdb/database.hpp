@@ -70,6 +70,10 @@ struct TypeDefinition {
   bool magnetic = false;
   double afm_factor = 0;       // MAGNETIC arguments
   double structure_factor = 0;
+  // DISORDERED_PART (DIS_PART, DISORDER_PART) or NEVER_DISORDER: the phase
+  // whose parameters are the amended phase's disordered part (upper case).
+  std::string disordered_phase;
+  bool never_disorders = false;  // NEVER_DISORDER, or NEVER among the arguments
   std::string text;            // the command after TYPE_DEFINITION, for messages
   int line = 0;
 };

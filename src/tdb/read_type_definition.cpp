@@ -57,6 +57,30 @@ bool Reader::read_type_definition(Cursor& cursor, const RawCommand& command) {
       if (w.size() != 7 || !parse_real(w[5], t.afm_factor) || !parse_real(w[6], t.structure_factor)) {
         return fail(command.line, label + ": MAGNETIC needs two numbers, the antiferromagnetic factor and p");
       }
+    } else if (abbreviates(w[4], "DISORDERED_PART") || abbreviates(w[4], "DISORDER_PART") ||
+               abbreviates(w[4], "NEVER_DISORDER")) {
+      // DIS_PART PHASE,,, or DIS_PART PHASE ,,,NEVER: the name, then the
+      // answers to the questions that follow it, separated by commas.
+      t.never_disorders = abbreviates(w[4], "NEVER_DISORDER");
+      std::string rest;
+      for (std::size_t i = 5; i < w.size(); ++i) rest += std::string(w[i]) + ",";
+      std::vector<std::string> fields{""};
+      for (char c : rest) {
+        if (c == ',') {
+          fields.emplace_back();
+        } else {
+          fields.back() += c;
+        }
+      }
+      t.disordered_phase = upper_string(fields.front());
+      const std::size_t suffix = t.disordered_phase.find(':');
+      if (suffix != std::string::npos && suffix > 0) t.disordered_phase.resize(suffix);
+      for (std::size_t i = 1; i < fields.size(); ++i) {
+        if (abbreviates(fields[i], "NEVER")) t.never_disorders = true;
+      }
+      if (t.disordered_phase.empty()) {
+        return fail(command.line, label + ": " + t.amendment + " needs the name of the disordered phase");
+      }
     }
   } else if (w.size() >= 3) {
     t.amendment = upper_string(w[2]);

@@ -1,9 +1,6 @@
 #include "tdb/reader.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <utility>
 
 #include "tdb/keywords.hpp"
 #include "tdb/reader_impl.hpp"
@@ -119,21 +116,6 @@ bool read_database(std::string_view text, const std::string& file_name, Database
   out.file_name = file_name;
   detail::Reader reader(file_name, out, error);
   return reader.run(text);
-}
-
-bool read_text_file(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open (" + std::strerror(errno) + ")";
-    return false;
-  }
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = path + ": cannot read";
-    return false;
-  }
-  text = std::move(content);
-  return true;
 }
 
 }  // namespace alloy::tdb

@@ -49,8 +49,4 @@ struct Limits {
 // "FILE:LINE: reason"; `out` is then unspecified.
 bool read_database(std::string_view text, const std::string& file_name, Database& out, std::string& error);
 
-// Reads a whole file into `text`.  On failure false and `error` is one line
-// naming the file and the reason.
-bool read_text_file(const std::string& path, std::string& text, std::string& error);
-
 }  // namespace alloy::tdb

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -130,6 +133,67 @@ TEST(FormatFixed, AgreesWithPrintfAwayFromHalves) {
         continue;
       }
       EXPECT_EQ(format_fixed(value, decimals), expected) << value;
+    }
+  }
+}
+
+// The fixed field from the 17 digits, spelt out on text: to_chars's 17
+// significant digits, rounded to the field half away from zero.
+std::string fixed_from_seventeen_digits(double value, int decimals) {
+  char sci[40];
+  const auto end = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 16).ptr;
+  const int point = std::atoi(std::string(sci + 19, end).c_str()) + 1;  // digits before the point
+  const auto before = static_cast<std::size_t>(std::max(point, 0));
+  std::string digits(point < 0 ? static_cast<std::size_t>(-point) : 0, '0');
+  digits += sci[0];
+  digits.append(sci + 2, 16);
+  digits.resize(std::max(digits.size(), before + static_cast<std::size_t>(decimals) + 1), '0');
+  std::string kept = digits.substr(0, before + static_cast<std::size_t>(decimals));
+  if (digits[before + static_cast<std::size_t>(decimals)] >= '5') {
+    int i = static_cast<int>(kept.size()) - 1;
+    while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9') kept[static_cast<std::size_t>(i--)] = '0';
+    if (i >= 0) {
+      ++kept[static_cast<std::size_t>(i)];
+    } else {
+      kept.insert(0, "1");
+    }
+  }
+  const std::size_t integer = kept.size() - static_cast<std::size_t>(decimals);
+  std::string text = (std::signbit(value) ? "-" : "") + (integer == 0 ? "0" : kept.substr(0, integer));
+  if (decimals > 0) text += "." + kept.substr(integer);
+  return text;
+}
+
+// Every field width the tables use and more, on random values of every
+// magnitude from 1e-9 to 1e19 (both sides of the range the 17 digits come
+// from a product), on values whose 17 digits end in a 5 at the rounding
+// place (ties, half away from zero) and on runs of nines that carry.
+TEST(FormatFixed, FieldIsTheSeventeenDigitsRounded) {
+  std::uint64_t state = 2463534242ULL;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  std::vector<double> values;
+  for (int i = 0; i < 100000; ++i) {
+    const double fraction = static_cast<double>(next() >> 11) / 9007199254740992.0;
+    const double value = std::ldexp(0.5 + 0.5 * fraction, static_cast<int>(next() % 95) - 30);
+    values.push_back(i % 2 == 0 ? value : -value);
+  }
+  for (int k = 0; k < 2000; ++k) {
+    values.push_back((k + 0.5) / 1000.0);  // 17 digits ending ...5 at the third decimal, or nearly
+    values.push_back(k + 0.5);
+    values.push_back(-(k * 0.001 + 0.0005));
+    values.push_back(std::ldexp(2 * k + 1, -12));  // exact binary fractions, ties at several places
+    values.push_back(0.9999995 + k * 1e-13);
+    values.push_back(999999.9999995 - k * 1e-9);
+  }
+  for (const double value : values) {
+    for (const int decimals : {0, 1, 2, 3, 6, 9, 12}) {
+      ASSERT_EQ(format_fixed(value, decimals), fixed_from_seventeen_digits(value, decimals))
+          << value << " with " << decimals;
     }
   }
 }

@@ -29,6 +29,14 @@ std::string load_error(const std::string& text, const std::string& a, const std:
   return error;
 }
 
+// The record of a failed load of an A-B system from "t.tdb".
+LoadError load_failure(const std::string& text) {
+  BinarySystem system;
+  LoadError error;
+  EXPECT_FALSE(load_binary_system(text, "t.tdb", "A", "B", {}, system, error));
+  return error;
+}
+
 const BinaryPhase* find_phase(const BinarySystem& s, const std::string& name) {
   for (const BinaryPhase& p : s.phases) {
     if (p.name() == name) return &p;
@@ -330,8 +338,8 @@ TEST(BinarySystem, ChoosesThePhasesOfTwoElementsOutOfSeveral) {
   }
   // For Cu-Ni they would be taken, and one of them cannot be.
   EXPECT_EQ(load_error(db, "CU", "NI"),
-            "t.tdb:77: phase NI3_ORDERED: the order-disorder part DIS_PART (TYPE_DEFINITION O at line 45) is not "
-            "supported; leave the phase out with --phases");
+            "t.tdb:77: phase NI3_ORDERED: an order-disorder phase that does not reach both pure elements "
+            "(TYPE_DEFINITION O at line 45) is not supported");
   const BinarySystem cuni = load(db, "CU", "NI", {"liquid", "FCC_A1:whatever"});
   EXPECT_EQ(names(cuni), (std::vector<std::string>{"LIQUID", "FCC_A1"}));
   const BinarySystem cuni_alone = load(fixture("cu_ni.tdb"), "CU", "NI");
@@ -350,6 +358,31 @@ std::string with_phase(const std::string& lines) {
          lines;
 }
 
+// An end member the file gives no G parameter has G = 0 (an absent
+// parameter is zero), said in a warning naming it: the phase is the same as
+// with the parameter written as 0, for sublattices and for a species.
+TEST(BinarySystem, EndMemberWithoutItsParameterIsZeroWithAWarning) {
+  const std::string ordered = "PHASE S % 2 1 1 !\nCONSTITUENT S :A,B:A,B: !\nPARAMETER G(S,A:A;0) 298.15 0; 6000 N !\n"
+                              "PARAMETER G(S,B:B;0) 298.15 0; 6000 N !\nPARAMETER G(S,B:A;0) 298.15 -9000; 6000 N !\n";
+  const std::string associate = "PHASE S % 1 1 !\nCONSTITUENT S :A,B,AB: !\nPARAMETER G(S,A;0) 298.15 0; 6000 N !\n"
+                                "PARAMETER G(S,B;0) 298.15 0; 6000 N !\nPARAMETER G(S,A,B;0) 298.15 9000; 6000 N !\n";
+  struct Case {
+    std::string lines, absent, warning;
+  };
+  const Case cases[] = {
+      {ordered, "PARAMETER G(S,A:B;0) 298.15 0; 6000 N !\n", "t.tdb:7: phase S: the end member A:B has no G parameter"},
+      {associate, "PARAMETER G(S,AB;0) 298.15 0; 6000 N !\n", "t.tdb:7: phase S: the end member AB has no G parameter"},
+  };
+  for (const Case& c : cases) {
+    const BinarySystem absent = load(with_phase(c.lines), "A", "B");
+    const BinarySystem given = load(with_phase(c.lines + c.absent), "A", "B");
+    bool warned = false;
+    for (const std::string& w : absent.warnings) warned = warned || w.find(c.warning) != std::string::npos;
+    EXPECT_TRUE(warned) << c.warning;
+    for (double x : {0.2, 0.5, 0.7}) EXPECT_EQ(g_at(absent, "S", 800, x), g_at(given, "S", 800, x)) << c.absent;
+  }
+}
+
 TEST(BinarySystem, RefusesModelsOutsideItsClassNamingThePhase) {
   struct Case {
     const char* lines;
@@ -357,51 +390,45 @@ TEST(BinarySystem, RefusesModelsOutsideItsClassNamingThePhase) {
   };
   const Case cases[] = {
       {"PHASE S % 2 1 1 !\nCONSTITUENT S :A,B:A,B: !\nPARAMETER G(S,A:A;0) 298.15 0; 6000 N !\n"
-       "PARAMETER G(S,B:B;0) 298.15 0; 6000 N !\nPARAMETER G(S,B:A;0) 298.15 0; 6000 N !\n",
-       "t.tdb:7: phase S: the end member A:B without its G parameter is not supported; leave the phase out with "
-       "--phases"},
-      {"PHASE S % 2 1 1 !\nCONSTITUENT S :A,B:A,B: !\nPARAMETER G(S,A:A;0) 298.15 0; 6000 N !\n"
        "PARAMETER G(S,B:B;0) 298.15 0; 6000 N !\nPARAMETER G(S,B:A;0) 298.15 0; 6000 N !\n"
        "PARAMETER G(S,A:B;0) 298.15 0; 6000 N !\nPARAMETER G(S,A,B:A,B;1) 298.15 0; 6000 N !\n",
        "t.tdb:7: phase S: order 1 of a reciprocal interaction (PARAMETER G(S,A,B:A,B;1) at line 13) is not "
-       "supported; leave the phase out with --phases"},
+       "supported"},
       {"PHASE S % 2 1 1 !\nCONSTITUENT S :A,B:VA,B: !\nPARAMETER G(S,A,*:VA;0) 298.15 0; 6000 N !\n",
        "t.tdb:7: phase S: a wildcard beside other constituents (PARAMETER G(S,A,*:VA;0) at line 9) is not "
-       "supported; leave the phase out with --phases"},
+       "supported"},
       {"PHASE I:Y % 2 1 1 !\nCONSTITUENT I :A,B:VA: !\n",
-       "t.tdb:7: phase I: the ionic liquid model (:Y) is not supported; leave the phase out with --phases"},
-      {"PHASE S % 1 1 !\nCONSTITUENT S :A,B,AB: !\nPARAMETER G(S,A;0) 298.15 0; 6000 N !\n"
-       "PARAMETER G(S,B;0) 298.15 0; 6000 N !\n",
-       "t.tdb:7: phase S: the end member AB without its G parameter is not supported; leave the phase out with "
-       "--phases"},
+       "t.tdb:7: phase I: the ionic liquid model (:Y) is not supported"},
       {"PHASE S % 1 1 !\nCONSTITUENT S :A+,B: !\n",
-       "t.tdb:7: phase S: the ionic constituent A+ is not supported; leave the phase out with --phases"},
+       "t.tdb:7: phase S: the ionic constituent A+ is not supported"},
       {"TYPE_DEFINITION X GES A_P_D S EXCESS_MODEL MUGGIANU !\nPHASE S %X 1 1 !\nCONSTITUENT S :A,B: !\n",
-       "t.tdb:8: phase S: EXCESS_MODEL (TYPE_DEFINITION X at line 7) is not supported; leave the phase out with "
-       "--phases"},
+       "t.tdb:8: phase S: EXCESS_MODEL (TYPE_DEFINITION X at line 7) is not supported"},
       {"TYPE_DEFINITION Z GES A_P_D @ MAGNETIC 0 0.28 !\nPHASE S %Z 1 1 !\nCONSTITUENT S :A,B: !\n",
        "t.tdb:8: phase S: the magnetic model with antiferromagnetic factor 0 and p = 0.28 (TYPE_DEFINITION at line "
-       "7) is not supported; leave the phase out with --phases"},
+       "7) is not supported"},
       {"PHASE S % 1 1 !\nCONSTITUENT S :A,B: !\nPARAMETER G(S,A;0) 298.15 0; 6000 N !\n"
        "PARAMETER G(S,B;0) 298.15 0; 6000 N !\nPARAMETER NT(S,A;0) 298.15 100; 6000 N !\n",
-       "t.tdb:7: phase S: the parameter type NT (PARAMETER NT(S,A;0) at line 11) is not supported; leave the phase "
-       "out with --phases"},
+       "t.tdb:7: phase S: the parameter type NT (PARAMETER NT(S,A;0) at line 11) is not supported"},
       {"PHASE S % 1 1 !\nCONSTITUENT S :A,B: !\nPARAMETER G(S,A;0) 298.15 0; 6000 N !\n"
        "PARAMETER G(S,B;0) 298.15 0; 6000 N !\nPARAMETER TC(S,A;0) 298.15 100; 6000 N !\n",
-       "t.tdb:7: phase S: TC or BMAGN parameters without a magnetic TYPE_DEFINITION is not supported; leave the "
-       "phase out with --phases"},
+       "t.tdb:7: phase S: TC or BMAGN parameters without a magnetic TYPE_DEFINITION is not supported"},
       {"PHASE S % 1 1 !\nCONSTITUENT S :A,B: !\nPARAMETER G(S,A;0) 298.15 0; 6000 N !\n",
-       "t.tdb:7: phase S: a solution without the G parameter of pure B is not supported; leave the phase out with "
-       "--phases"},
+       "t.tdb:7: phase S: a solution without the G parameter of pure B is not supported"},
       {"PHASE S % 1 1 !\nCONSTITUENT S :A,B: !\nPARAMETER G(S,A;0) 298.15 0; 6000 N !\n"
        "PARAMETER G(S,B;0) 298.15 0; 6000 N !\nPARAMETER G(S,*;0) 298.15 0; 6000 N !\n",
-       "t.tdb:7: phase S: a wildcard on the mixing sublattice (PARAMETER G(S,*;0) at line 11) is not supported; "
-       "leave the phase out with --phases"},
+       "t.tdb:7: phase S: a wildcard on the mixing sublattice (PARAMETER G(S,*;0) at line 11) is not supported"},
       {"PHASE S % 1 1 !\nCONSTITUENT S :A,B: !\nPARAMETER G(S,A;1) 298.15 0; 6000 N !\n",
-       "t.tdb:7: phase S: order 1 on an end member (PARAMETER G(S,A;1)) is not supported; leave the phase out with "
-       "--phases"},
+       "t.tdb:7: phase S: order 1 on an end member (PARAMETER G(S,A;1)) is not supported"},
   };
-  for (const Case& c : cases) EXPECT_EQ(load_error(with_phase(c.lines), "A", "B"), c.error) << c.lines;
+  for (const Case& c : cases) {
+    const LoadError error = load_failure(with_phase(c.lines));
+    EXPECT_EQ(error.text, c.error) << c.lines;
+    // The record holds what a program needs to word the refusal its own way.
+    EXPECT_EQ(error.kind, LoadError::Kind::unsupported_phase) << c.lines;
+    EXPECT_EQ(error.file + ":" + std::to_string(error.line) + ": phase " + error.phase + ": " + error.what +
+                  " is not supported",
+              c.error);
+  }
 }
 
 TEST(BinarySystem, ReportsInconsistentDatabasesAtTheLine) {
@@ -437,7 +464,11 @@ TEST(BinarySystem, ReportsInconsistentDatabasesAtTheLine) {
        "PARAMETER G(S,A;0) 298.15 0; 500 N !\nPARAMETER G(S,B;0) 600 0; 6000 N !\n",
        "t.tdb:7: phase S: its parameters are defined at no common temperature"},
   };
-  for (const Case& c : cases) EXPECT_EQ(load_error(with_phase(c.lines), "A", "B"), c.error) << c.lines;
+  for (const Case& c : cases) {
+    const LoadError error = load_failure(with_phase(c.lines));
+    EXPECT_EQ(error.text, c.error) << c.lines;
+    EXPECT_EQ(error.kind, LoadError::Kind::other) << c.lines;
+  }
   const std::string one = with_phase("PHASE S % 1 1 !\nCONSTITUENT S :A,B: !\nPHASE T % 1 1 !\n");
   EXPECT_EQ(load_error(one, "A", "X"), "t.tdb: no element X in the database (elements: A, B, C)");
   EXPECT_EQ(load_error(one, "a", "A"), "t.tdb: the two elements are the same (A)");

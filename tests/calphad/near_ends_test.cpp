@@ -52,6 +52,7 @@ const std::vector<System>& systems() {
       {"al_zn.tdb", "AL", "ZN", {}},
       {"a_b_compounds.tdb", "A", "B", {}},
       {"al_zr.tdb", "AL", "ZR", {}},
+      {"co_fe_b2.tdb", "CO", "FE", {}},
       {"cu_mg.tdb", "CU", "MG", {}},
       {"cu_ni.tdb", "CU", "NI", {}},
       {"fe_c_interstitial.tdb", "FE", "C", {}},

@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "general_mapper/calphad_model.hpp"
 #include "support/hull_oracle.hpp"
 #include "general_mapper/hull_map.hpp"
+#include "support/text_files.hpp"
 
 namespace {
 
@@ -23,12 +22,10 @@ using namespace alloy::testing;
 
 CalphadModel load(const std::string& file, const std::string& a, const std::string& b,
                   const std::vector<std::string>& phases = {}) {
-  std::ifstream in(std::string(TDB_DATA_DIR) + "/" + file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
+  const std::string text = test_support::read_file(std::string(TDB_DATA_DIR) + "/" + file);
   calphad::BinarySystem system;
   std::string error;
-  EXPECT_TRUE(calphad::load_binary_system(text.str(), file, a, b, phases, system, error)) << error;
+  EXPECT_TRUE(calphad::load_binary_system(text, file, a, b, phases, system, error)) << error;
   return CalphadModel(std::move(system));
 }
 

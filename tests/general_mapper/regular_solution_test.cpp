@@ -4,10 +4,14 @@
 
 #include <array>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "general_mapper/hull_map.hpp"
+#include "diagram_records/events.hpp"
 #include "general_mapper/test_models.hpp"
 #include "model/model.hpp"
 #include "model/regular_solution.hpp"
@@ -84,15 +88,35 @@ struct DiagramCase {
   double from, to, step;
 };
 
+// The invariants of the regular solution are named by one rule
+// (three_phase_kind) in both mappers: with either phase the liquid or
+// neither, the analytic mapper's kinds are the ones the general mapper finds
+// on its own hull.  The classroom page's textbook cases are among the
+// sets (beta their liquid).
 TEST(RegularSolution, SameDiagramsAndEvents) {
   const ModelParameters gap = parameters({20000, 0, 0, 0, 0, 0, 1e5, 0, 1e5, 0});
-  for (const DiagramCase& c :
-       {DiagramCase{"sample", sample_parameters(), 790, 1510, 2.5},
-        DiagramCase{"gap", gap, 1100, 1300, 0.5},
-        DiagramCase{"eutectic", EUTECTIC, 900, 1300, 0.5},
-        DiagramCase{"monotectic", MONOTECTIC, 990, 1060, 1},
-        DiagramCase{"congruent", CONGRUENT, 995, 1005, 1}}) {
-    SCOPED_TRACE(c.name);
+  const ModelParameters lens = parameters({0, 0, 0, 0, 0, 0, 24000, -20, 32000, -20});
+  const ModelParameters peritectic = parameters({12000, 0, 0, 0, 0, 0, 20000, -10, 6000, -10});
+  const ModelParameters liquid_gap = parameters({20000, 24000, 0, 0, 0, 0, 14000, -10, 8000, -10});
+  const ModelParameters minimum = parameters({0, -12000, 0, 0, 0, 0, 12000, -10, 12000, -10});
+  std::vector<DiagramCase> cases;
+  for (const std::optional<Phase> liquid : {std::optional<Phase>(), std::optional(Phase::alpha), std::optional(Phase::beta)}) {
+    for (DiagramCase c : {DiagramCase{"sample", sample_parameters(), 790, 1510, 2.5},
+                          DiagramCase{"gap", gap, 1100, 1300, 0.5},
+                          DiagramCase{"eutectic", EUTECTIC, 900, 1300, 0.5},
+                          DiagramCase{"monotectic", MONOTECTIC, 990, 1060, 1},
+                          DiagramCase{"congruent", CONGRUENT, 995, 1005, 1},
+                          DiagramCase{"lens", lens, 1000, 1800, 2},
+                          DiagramCase{"peritectic", peritectic, 400, 2100, 2},
+                          DiagramCase{"liquid gap", liquid_gap, 600, 1600, 2},
+                          DiagramCase{"minimum", minimum, 850, 1000, 1}}) {
+      c.p.liquid = liquid;
+      cases.push_back(c);
+    }
+  }
+  std::map<std::string, int> named;
+  for (const DiagramCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.p.liquid ? std::string(", liquid ") + std::string(phase_name(*c.p.liquid)) : ""));
     TemperatureRange range;
     ASSERT_EQ(make_temperature_range(c.from, c.to, c.step, range), RangeFault::none);
     const PhaseDiagram exact = regular_mapper::analytic_phase_diagram(c.p, range);
@@ -111,6 +135,7 @@ TEST(RegularSolution, SameDiagramsAndEvents) {
       const Event& e = exact.events[k];
       const Event& g = general.events[k];
       EXPECT_EQ(g.kind, e.kind) << k;
+      ++named[event_name(e)];
       EXPECT_NEAR(g.temperature, e.temperature, 1e-5) << k;
       ASSERT_EQ(g.phases.size(), e.phases.size()) << k;
       EXPECT_EQ(g.phases, e.phases) << k;
@@ -120,6 +145,11 @@ TEST(RegularSolution, SameDiagramsAndEvents) {
       for (std::size_t j = 0; j < e.compositions.size(); ++j)
         EXPECT_NEAR(g.compositions[j], e.compositions[j], 1e-5) << k << " " << j;
     }
+  }
+  // The kinds a teacher looks for are all among them.
+  for (const char* kind : {"eutectic", "eutectoid", "peritectic", "peritectoid", "monotectic", "monotectoid",
+                           "metatectic", "critical point", "congruent minimum", "congruent maximum"}) {
+    EXPECT_GT(named[kind], 0) << kind;
   }
 }
 

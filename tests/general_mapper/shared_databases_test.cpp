@@ -49,9 +49,9 @@ std::vector<Binary> listed(const std::filesystem::path& folder) {
   return out;
 }
 
-// "FILE:LINE: phase NAME: WHAT is not supported; leave the phase out with --phases".
+// "FILE:LINE: phase NAME: WHAT is not supported".
 bool is_refusal(const std::string& error) {
-  const std::string tail = " is not supported; leave the phase out with --phases";
+  const std::string tail = " is not supported";
   const std::size_t phase = error.find(": phase ");
   return phase != std::string::npos && error.find(':') < phase && error.size() > tail.size() &&
          error.compare(error.size() - tail.size(), tail.size(), tail) == 0 &&

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "general_mapper/calphad_model.hpp"
 #include "support/hull_oracle.hpp"
 #include "general_mapper/hull_map.hpp"
+#include "support/text_files.hpp"
 
 namespace sublattice_map_tests {
 namespace {
@@ -22,13 +21,6 @@ namespace {
 using namespace alloy;
 using namespace alloy::general_mapper;
 using namespace alloy::testing;
-
-std::string read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 CalphadModel load_text(const std::string& text, const std::string& a, const std::string& b) {
   calphad::BinarySystem system;
@@ -71,7 +63,7 @@ void expect_equal_potentials(const CalphadModel& model, const TemperatureMap& ro
 // 992 K (fcc + Laves), 824 K (Laves + CuMg2) and 760 K (CuMg2 + hcp); CuMg2
 // melts congruently near 841 K.
 TEST(SublatticeMap, CuMgWithItsLavesPhase) {
-  const CalphadModel model = load_text(read(std::string(TDB_DATA_DIR) + "/cu_mg.tdb"), "CU", "MG");
+  const CalphadModel model = load_text(test_support::read_file(std::string(TDB_DATA_DIR) + "/cu_mg.tdb"), "CU", "MG");
   std::string error;
   ASSERT_TRUE(check_model(model, error, "CU", "MG")) << error;
   const PhaseDiagram d = diagram(model, 700, 1400, 5);
@@ -108,7 +100,7 @@ TEST(SublatticeMap, CuMgWithItsLavesPhase) {
 // with about 0.1 and 3 at.% C in bcc and fcc; the fixture leaves out the
 // fcc's small magnetic term and simplifies its iron, which moves it by 3 K.
 TEST(SublatticeMap, InterstitialSolutionsOfIronAndCarbon) {
-  const CalphadModel model = load_text(read(std::string(TDB_DATA_DIR) + "/fe_c_interstitial.tdb"), "FE", "C");
+  const CalphadModel model = load_text(test_support::read_file(std::string(TDB_DATA_DIR) + "/fe_c_interstitial.tdb"), "FE", "C");
   std::string error;
   ASSERT_TRUE(check_model(model, error, "FE", "C")) << error;
   EXPECT_EQ(model.phases()[0].x_high, 0.75);
@@ -157,7 +149,7 @@ PARAMETER G(I,A:B;0) 298.15 -20000; 6000 N !
 // The public Cu-Mg database maps with all five of its phases.
 TEST(SublatticeMap, PublicCuMgDatabase) {
   const std::string path = std::string(TDB_DATA_DIR) + "/../../../../shared/databases/cumg.TDB";
-  const std::string text = read(path);
+  const std::string text = test_support::read_file(path);
   if (text.empty()) GTEST_SKIP() << "no " << path;
   const CalphadModel model = load_text(text, "CU", "MG");
   EXPECT_EQ(model.phases().size(), 5u);
@@ -177,7 +169,7 @@ TEST(SublatticeMap, PublicCuMgDatabase) {
 // Bi-Mg-Sn database with its associate BI2MG3.
 TEST(SublatticeMap, PublicGasAndAssociateLiquid) {
   const std::string folder = std::string(TDB_DATA_DIR) + "/../../../../shared/databases/";
-  const std::string alsizn = read(folder + "alsizn_jac.tdb"), bimgsn = read(folder + "BI-MG-SN.TDB");
+  const std::string alsizn = test_support::read_file(folder + "alsizn_jac.tdb"), bimgsn = test_support::read_file(folder + "BI-MG-SN.TDB");
   if (alsizn.empty() || bimgsn.empty()) GTEST_SKIP() << "no " << folder;
   const CalphadModel alzn = load_text(alsizn, "AL", "ZN");
   const PhaseDiagram d = diagram(alzn, 1100, 1250, 5);

@@ -6,15 +6,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/text_file.hpp"
+
 namespace test_support {
 
 namespace fs = std::filesystem;
 
 std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text, error;
+  alloy::platform::read_text_file(path.string(), text, error);
+  return text;
 }
 
 void write_file(const fs::path& path, const std::string& text) {

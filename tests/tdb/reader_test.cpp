@@ -98,6 +98,8 @@ TEST(ReadDatabase, AcceptsCommandsWithoutModelAndWindowsLineEnds) {
   EXPECT_TRUE(db.type_definitions[0].carries_model);
   EXPECT_FALSE(db.type_definitions[0].magnetic);
   EXPECT_EQ(db.type_definitions[0].amendment, "DIS_PART");
+  EXPECT_EQ(db.type_definitions[0].disordered_phase, "BCC_A2");
+  EXPECT_FALSE(db.type_definitions[0].never_disorders);
 }
 
 TEST(ReadDatabase, ReportsEachMalformedCommandWithItsFileAndLine) {
@@ -183,13 +185,6 @@ TEST(ReadDatabase, ContinuationLinesAreNotTakenForCommands) {
   std::string error;
   EXPECT_TRUE(read_database(text, "t.tdb", db, error)) << error;
   EXPECT_EQ(db.functions.size(), 3u);
-}
-
-TEST(ReadTextFile, NamesTheFileItCannotOpen) {
-  std::string text = "kept", error;
-  EXPECT_FALSE(read_text_file("/nonexistent/dir/x.tdb", text, error));
-  EXPECT_EQ(error.rfind("/nonexistent/dir/x.tdb: cannot open", 0), 0u) << error;
-  EXPECT_EQ(text, "kept");
 }
 
 }  // namespace

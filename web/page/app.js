@@ -182,7 +182,7 @@ function readField(base, key, text) {
     if (!(v > next.from)) return { error: `must be above the lower end, ${kelvin(next.from)} K` };
   }
   // A database's functions are defined over a range of temperatures: the
-  // worker checks that range before it maps (renderDatabase).
+  // worker checks that range before it maps (render).
   return { state: next };
 }
 
@@ -193,51 +193,107 @@ function setField(key, value) {
 
 function fillFields(s) {
   for (const key of STATE_KEYS) setField(key, stateValue(s, key));
+  $('f-liquid').value = s.liquid;
 }
 
 // --------------------------------------------------------------------------
 // Drawing
 
-function diagramKey(s) {
-  return s.params.join(',') + '|' + s.from + '|' + s.to;
+// The model shown, as the engine takes it: the database system when one is
+// loaded, else the regular solution of the state.  The page asks the same
+// questions of either (diagram, at, phasesAt, table).
+const DATABASE = Object.freeze({ database: true });
+function modelOf(s) {
+  return page.db ? DATABASE : { params: s.params, liquid: s.liquid };
 }
 
-// Draws the state: the regular solution's panels at once (they are quick),
-// the diagram when the worker has mapped it; a database system's panels all
-// from the worker.
+// What the diagram of a state depends on.
+function diagramKey(s) {
+  if (page.db) return `database ${page.db.serial}|${s.from}|${s.to}`;
+  return s.params.join(',') + '|' + s.liquid + '|' + s.from + '|' + s.to;
+}
+
+// The diagram as the page keeps it, from the engine's answer for state s.
+function diagramOf(d, s, key) {
+  const db = page.db;
+  const common = { rows: parseRows(d.rows, db ? db.names : undefined), events: d.events, from: s.from, to: s.to, key };
+  if (!db) return Object.assign(common, { title: page.caseTitle ? `Phase diagram: ${page.caseTitle}` : '' });
+  return Object.assign(common, { style: db.style, title: `${db.elementA}\u2013${db.elementB} from ${db.file}`, xlabel: `X(${db.elementB})` });
+}
+
+// The panels at T of either model: the G-X curves, the tangents, the
+// console's Newton answer (the regular solution's only) and the lever rule.
+function showAt(s, at, lever, newton) {
+  const db = page.db;
+  const style = db ? db.style : REGULAR_STYLE;
+  page.gxFrame = drawGX($('gx'), {
+    at, style, relative: Boolean(db), newton, X: s.X, label: kelvin(s.T),
+    elements: db ? [db.elementA, db.elementB] : ['A', 'B'], hold: page.gxHold,
+  });
+  writeTangents(at, style);
+  if (newton) writeNewton(newton);
+  writePhases(lever, style, s);
+}
+
+// Draws the state, of either model.  What may take long runs in the worker:
+// the diagram, and everything about a database system.  The regular
+// solution at one temperature is quick, so its panels at T are drawn here at
+// once and its diagram when the worker has mapped it (a diagram for older
+// values shows until the newer one comes).  A database's temperature
+// outside its functions' range is refused beside the field that brought it,
+// and the page keeps what it showed.
 let renderSerial = 0;
 function render() {
   const serial = ++renderSerial;
-  if (page.db) { renderDatabase(serial); return; }
   const s = page.state;
+  const db = page.db;
   const engine = page.engine;
+  const model = modelOf(s);
   const start = performance.now();
   fitText();
-  const here = engine.mapAt(s.params, s.T);
-  const newton = engine.newtonAnswer(s.params, s.T);
-  const lever = engine.phasesAt(s.params, s.T, s.X);
-  page.gxFrame = drawGX($('gx'), { curves: engine.gxCurves(s.params, s.T), fields: here.fields, newton, X: s.X, label: kelvin(s.T), hold: page.gxHold });
-  writeTangents(here);
-  writeNewton(newton);
-  writePhases(lever);
   const key = diagramKey(s);
+  const mapped = page.diagram !== null && page.diagram.key === key;
   page.changed = start;
-  if (page.diagram && page.diagram.key === key) {
-    drawDiagram(s, lever);
-    finishRender(s, null, start);
+  const request = { from: s.from, to: s.to, T: s.T, X: s.X, count: DIAGRAM_TEMPERATURES, diagram: !mapped, at: true };
+  if (!db) {
+    const lever = engine.phasesAt(model, s.T, s.X);
+    showAt(s, engine.at(model, s.T), lever, engine.newtonAnswer(s.params, s.T));
+    if (mapped) {
+      drawDiagram(s, lever);
+      finishRender(s, null, start);
+      return;
+    }
+    request.at = false;
+    requestLatest('diagram', key, 'Mapping the diagram', 'view', () => [model, request], (answer) => {
+      if (page.db) return;
+      page.diagram = diagramOf(answer.result.diagram, s, key);
+      const now = page.state;
+      if (diagramKey(now) !== key && (now.from !== s.from || now.to !== s.to)) return;
+      drawDiagram(now, diagramKey(now) === key ? lever : engine.phasesAt(modelOf(now), now.T, now.X));
+      if (diagramKey(now) === key) finishRender(now, answer.ms, page.changed);
+    });
     return;
   }
-  requestLatest('diagram', key, 'Mapping the diagram', 'mapDiagram', () => [s.params, s.from, s.to, DIAGRAM_TEMPERATURES], (r) => {
-    page.diagram = {
-      rows: parseRows(r.result.rows), events: r.result.events, from: s.from, to: s.to, key,
-      title: page.caseTitle ? `Phase diagram: ${page.caseTitle}` : '',
-    };
-    const now = page.state;
-    if (page.db || (diagramKey(now) !== key && (now.from !== s.from || now.to !== s.to))) return;
-    // A diagram for older values shows until the newer one comes.
-    drawDiagram(now, diagramKey(now) === key ? lever : engine.phasesAt(now.params, now.T, now.X));
-    if (diagramKey(now) === key) finishRender(now, r.ms, page.changed);
-  });
+  const what = mapped ? 'Computing' : `Mapping ${db.elementA}\u2013${db.elementB}`;
+  requestLatest('view', null, what, 'view', () => [model, request], (answer) => {
+    if (page.db !== db) return;
+    const r = answer.result;
+    if (!r.ok) {
+      if (r.range) {
+        for (const { field, error } of r.refused) showError(field, error);
+        if (serial === renderSerial) page.state = copyState(page.shown || s);
+      } else {
+        $('e-db').textContent = r.error;
+      }
+      return;
+    }
+    if (r.diagram) page.diagram = diagramOf(r.diagram, s, key);
+    if (!page.diagram || page.diagram.key !== key) return;
+    showAt(s, r.at, r.lever, null);
+    drawDiagram(s, r.lever);
+    writeEvents(page.diagram.events);
+    finishRender(s, r.diagram ? answer.ms : null, start);
+  }, (e) => { $('e-db').textContent = e.message; });
 }
 
 function drawDiagram(s, lever) {
@@ -331,59 +387,6 @@ function writeTiming(engineMs, totalMs) {
     (recent.length >= 5 ? ` (median of the last ${recent.length}: ${recent[recent.length >> 1].toFixed(1)} ms).` : '.');
 }
 
-// The database system: the same panels from the general mapper, all of it
-// in the worker.  A temperature outside the functions' range is refused
-// beside the field that brought it, and the page keeps what it showed.
-function renderDatabase(serial) {
-  const s = page.state;
-  const db = page.db;
-  const start = performance.now();
-  fitText();
-  const key = `database ${db.serial}|${s.from}|${s.to}`;
-  const view = () => [{
-    from: s.from, to: s.to, T: s.T, X: s.X, count: DIAGRAM_TEMPERATURES, diagram: !page.diagram || page.diagram.key !== key,
-  }];
-  const what = !page.diagram || page.diagram.key !== key ? `Mapping ${db.elementA}\u2013${db.elementB}` : 'Computing';
-  requestLatest('view', null, what, 'databaseView', view, (answer) => {
-    if (page.db !== db) return;
-    const r = answer.result;
-    if (!r.ok) {
-      if (r.range) {
-        for (const { field, error } of r.refused) showError(field, error);
-        if (serial === renderSerial) page.state = copyState(page.shown || s);
-      } else {
-        $('e-db').textContent = r.error;
-      }
-      return;
-    }
-    if (r.diagram) {
-      page.diagram = {
-        rows: parseRows(r.diagram.rows, db.names), events: r.diagram.events, from: s.from, to: s.to, key,
-        style: db.style, title: `${db.elementA}\u2013${db.elementB} from ${db.file}`, xlabel: `X(${db.elementB})`,
-      };
-    }
-    if (!page.diagram || page.diagram.key !== key) return;
-    page.gxFrame = drawDatabaseGX($('gx'), { at: r.at, style: db.style, X: s.X, label: kelvin(s.T), elements: [db.elementA, db.elementB], hold: page.gxHold });
-    drawDiagram(s, r.lever);
-    writeDatabaseTangents(r.at);
-    writeEvents(page.diagram.events);
-    writePhases(r.lever, (p) => p, s);
-    finishRender(s, r.diagram ? answer.ms : null, start);
-  }, (e) => { $('e-db').textContent = e.message; });
-}
-
-function writeDatabaseTangents(at) {
-  const box = $('tangents');
-  if (at.fields.length === 0) {
-    box.textContent = `One phase, ${at.regions[0]}, is stable at every composition.`;
-    return;
-  }
-  const lines = at.fields.map((f) =>
-    `${page.db.style.fieldLabel(f.left, f.right)}: X(B) = ${fixed(f.xl, 6)} and ${fixed(f.xr, 6)}, ` +
-    `tangent slope ${fixed(f.slope, 2)} J/mol`);
-  box.textContent = 'Stable common tangent' + (lines.length > 1 ? 's' : '') + ' (lower convex hull):\n' + lines.join('\n');
-}
-
 // The invariants and critical points of the diagram's range, as
 // binary-alloy-diagram names them.
 function writeEvents(events) {
@@ -394,17 +397,16 @@ function writeEvents(events) {
       : `${e.phases.join(', ')}, X(B) = ${e.compositions.map((x) => fixed(x, 6)).join(', ')}`)).join('\n');
 }
 
-function phaseWord(p) { return p === 'alpha' ? 'α' : 'β'; }
-
-function writeTangents(here) {
+// The stable common tangents at T, each field named as the diagram names
+// it (left phase first; alpha′ + alpha″ for a gap).
+function writeTangents(at, style) {
   const box = $('tangents');
-  if (here.fields.length === 0) {
-    box.textContent = `One phase, ${phaseWord(here.regions[0])}, is stable at every composition.`;
+  if (at.fields.length === 0) {
+    box.textContent = `One phase, ${style.regionLabel(at.regions[0])}, is stable at every composition.`;
     return;
   }
-  // Named as the diagram names the fields (alpha′ + alpha″ for a gap).
-  const lines = here.fields.map((f) =>
-    `${REGULAR_STYLE.fieldLabel(f.left, f.right)}: X(B) = ${fixed(f.xl, 6)} and ${fixed(f.xr, 6)}, ` +
+  const lines = at.fields.map((f) =>
+    `${style.fieldLabel(f.left, f.right)}: X(B) = ${fixed(f.xl, 6)} and ${fixed(f.xr, 6)}, ` +
     `tangent slope ${fixed(f.slope, 2)} J/mol`);
   box.textContent = 'Stable common tangent' + (lines.length > 1 ? 's' : '') + ' (lower convex hull):\n' + lines.join('\n');
 }
@@ -424,7 +426,8 @@ function writeNewton(n) {
   box.textContent = text;
 }
 
-function writePhases(lever, word = phaseWord, s = page.state) {
+function writePhases(lever, style, s) {
+  const word = style.regionLabel;
   const head = `At T = ${kelvin(s.T)} K, X(B) = ${fixed(s.X, 3)}: `;
   if (lever.phases.length === 1) {
     $('phases').textContent = head + `one phase, ${word(lever.phases[0].phase)}.`;
@@ -532,13 +535,18 @@ async function openLinkDatabase(search) {
 
 function commit(next) {
   page.state = next;
-  if (page.caseName && next.params.join(',') !== page.presetParams) {
+  if (page.caseName && caseKey(next) !== page.presetParams) {
     page.caseName = '';
     page.caseTitle = '';
     $('preset').value = '';
     $('case-note').textContent = '';
   }
   render();
+}
+
+// What makes a textbook case: its parameters and its liquid.
+function caseKey(s) {
+  return s.params.join(',') + '|' + s.liquid;
 }
 
 // A field whose text was refused may be right against the new state (the
@@ -572,10 +580,13 @@ function onFieldKey(key, event) {
   onFieldInput(key);
 }
 
-function setParameters(values) {
+// New parameters; the liquid stays unless given.
+function setParameters(values, liquid = page.state.liquid) {
   const next = copyState(page.state);
   next.params = values.slice();
+  next.liquid = liquid;
   for (const key of PARAMETER_KEYS) setField(key, stateValue(next, key));
+  $('f-liquid').value = liquid;
   commit(next);
 }
 
@@ -760,11 +771,12 @@ function onPreset() {
   if (page.db) leaveDatabase();
   const next = copyState(page.state);
   next.params = preset.params.slice();
+  next.liquid = preset.liquid;
   for (const key of ['from', 'to', 'T', 'X']) next[key] = preset[key];
   fillFields(next);
   page.caseName = preset.name;
   page.caseTitle = preset.title;
-  page.presetParams = preset.params.join(',');
+  page.presetParams = caseKey(next);
   $('case-note').textContent = preset.name + '.';
   commit(next);
 }
@@ -852,13 +864,11 @@ function wireDownloads() {
   $('dl-diagram').addEventListener('click', () => {
     status.textContent = '';
     const now = s();
-    const table = page.db
-      // binary-alloy-diagram --tdb's table of the system shown.
-      ? compute('Writing the table', 'databaseTable', now.from, now.to, DIAGRAM_TEMPERATURES).then(({ result }) => {
-        if (!result.ok) throw new Error(result.error);
-        return result.table;
-      })
-      : compute('Writing the table', 'diagramTable', now.params, now.from, now.to, DIAGRAM_TEMPERATURES).then(({ result }) => result);
+    // binary-alloy-diagram's table of the model shown (--tdb's for a database).
+    const table = compute('Writing the table', 'table', modelOf(now), now.from, now.to, DIAGRAM_TEMPERATURES).then(({ result }) => {
+      if (!result.ok) throw new Error(result.error);
+      return result.table;
+    });
     table.then((text) => download('PhaseDiagram.txt', text, 'text/plain'), (e) => {
       if (!(e instanceof Cancelled)) status.textContent = e.message;
     });
@@ -884,6 +894,10 @@ function start(engine) {
     if (r.error) showError(key, r.error);
     else s = r.state;
   }
+  const liquid = queryLiquid(location.search);
+  if (liquid === null) $('e-liquid').textContent = 'the link names no phase of the model as the liquid: alpha, beta or none';
+  else s.liquid = liquid;
+  $('f-liquid').value = s.liquid;
   // A value refused against the defaults may fit the values that came after
   // it (from=1e11 before to=1e12).
   page.state = retryRefused(s);
@@ -893,6 +907,12 @@ function start(engine) {
     input.addEventListener('input', () => onFieldInput(key));
     input.addEventListener('keydown', (e) => onFieldKey(key, e));
   }
+  $('f-liquid').addEventListener('change', (e) => {
+    $('e-liquid').textContent = '';
+    const next = copyState(page.state);
+    next.liquid = LIQUIDS.includes(e.target.value) ? e.target.value : '';
+    commit(next);
+  });
   $('t-slider').addEventListener('input', (e) => {
     const T = Number(e.target.value);
     const next = copyState(page.state);
@@ -903,7 +923,8 @@ function start(engine) {
   $('sample').addEventListener('click', () => {
     $('e-file').textContent = '';
     $('file-status').textContent = 'The sample set.';
-    setParameters(SAMPLE_PARAMETERS);
+    // The console program's set: two solids.
+    setParameters(SAMPLE_PARAMETERS, '');
   });
   $('param-file').addEventListener('change', (e) => onFile(e.target));
   $('db-file').addEventListener('change', (e) => onDatabaseFile(e.target));

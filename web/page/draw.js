@@ -235,7 +235,17 @@ function frame(xr, yr, xlabel, ylabel, title, clipId, width = WIDTH) {
   out.push(label(xlabel, { x: MARGIN.left + pw / 2, y: HEIGHT - 12, 'text-anchor': 'middle' }));
   const yl = 4 + 12 * TEXT;
   out.push(label(ylabel, { x: yl, y: MARGIN.top + ph / 2, 'text-anchor': 'middle', transform: `rotate(-90 ${yl} ${MARGIN.top + ph / 2})` }));
-  out.push(label(title, { x: width < WIDTH ? 4 : Math.min(MARGIN.left, 8 + 60 * TEXT), y: 4 + 14 * TEXT, 'font-size': 14, 'font-weight': 'bold' }));
+  // The title within the picture's width: smaller where it is long (a
+  // case's or a file's name), and cut short with an ellipsis if still too
+  // long (textWidth with a little to spare).
+  const titleX = width < WIDTH ? 4 : Math.min(MARGIN.left, 8 + 60 * TEXT);
+  const room = width - titleX - 4;
+  const wide = (text, size) => 1.04 * textWidth(text, size);
+  let titleSize = 14;
+  let shown = title;
+  if (wide(shown, titleSize) > room) titleSize = Math.max(11, titleSize * room / wide(shown, titleSize));
+  while (shown.length > 2 && wide(shown, titleSize) > room + 0.5) shown = shown.slice(0, -2) + '\u2026';
+  out.push(label(shown, { x: titleX, y: 4 + 14 * TEXT, 'font-size': titleSize, 'font-weight': 'bold' }));
   return { sx, sy, pw, ph, xr, yr, head: out, clipId, width };
 }
 
@@ -298,28 +308,37 @@ function legend(entries) {
   return out;
 }
 
-// The G-X panel.  data: {curves (x, G_alpha, G_beta for each grid point),
-// fields (the stable tie-lines), newton, X, label (the temperature)}.
+// The G-X panel of either model.  data: {at (the engine's `at`: curves,
+// solutions, compounds, fields, g0, g1), style, relative, newton (the
+// console's answer, or null), X, label (the temperature), elements [A, B],
+// hold}.  A database system's energies differ by far less than they change
+// from A to B, so they are drawn relative to the straight line between the
+// hull at pure A and at pure B (`relative`, as binary-alloy-diagram --gx-at
+// draws them); the regular solution's as they are.  The vertical range
+// follows the lower envelope of the phases, where the tangents are, with
+// room above it, unless held.
 function drawGX(svg, data) {
-  // The vertical range follows the lower envelope min(G_alpha, G_beta), where
-  // the tangents are, with room above it; the rest of the curves is cut off.
-  const c = data.curves;
+  const at = data.at;
+  const style = data.style;
+  const rel = data.relative ? (x, g) => g - ((1 - x) * at.g0 + x * at.g1) : (x, g) => g;
+  const c = at.curves;
+  const k = at.solutions.length + 1;
+  const n = c.length / k;
   let lo = Infinity;
   let hi = -Infinity;
-  for (let i = 0; i < c.length; i += 3) {
-    const g = Math.min(c[i + 1], c[i + 2]);
-    if (Number.isFinite(g)) { lo = Math.min(lo, g); hi = Math.max(hi, g); }
+  const take = (g) => { if (Number.isFinite(g)) { lo = Math.min(lo, g); hi = Math.max(hi, g); } };
+  for (let i = 0; i < n; i++) {
+    let g = Infinity;
+    for (let p = 1; p < k; p++) g = Math.min(g, rel(c[i * k], c[i * k + p]));
+    take(g);
   }
-  if (data.newton.solved) {
-    for (const x of [data.newton.x1, data.newton.x2]) {
-      const g = data.newton.a * x + data.newton.b;
-      if (Number.isFinite(g)) { lo = Math.min(lo, g); hi = Math.max(hi, g); }
-    }
-  }
+  for (const cp of at.compounds) take(rel(cp.x, cp.g));
+  const nw = data.newton;
+  if (nw && nw.solved) for (const x of [nw.x1, nw.x2]) take(rel(x, nw.a * x + nw.b));
   if (!(hi > lo)) { lo = (Number.isFinite(lo) ? lo : 0) - 1; hi = lo + 2; }
   const span = hi - lo;
   lo -= span * 0.08;
-  hi += span * 0.45;
+  hi += span * (data.relative ? 0.6 : 0.45);
   // Out to whole ticks, so that a small change of a parameter seldom moves
   // the axis (and the axis is then left as it is).
   const step = niceTicks(lo, hi, 8).step;
@@ -327,37 +346,36 @@ function drawGX(svg, data) {
   hi = Math.ceil(hi / step) * step;
   // A held axis stays as it was while T moves.
   if (data.hold) [lo, hi] = data.hold;
-  const f = frame([0, 1], [lo, hi], 'X(B)', 'G (J/mol)', `G\u2013X curves at T = ${data.label} K`, 'gx-clip');
+  const B = data.elements[1];
+  const f = frame([0, 1], [lo, hi], `X(${B})`, data.relative ? 'G \u2212 pure-element line (J/mol)' : 'G (J/mol)',
+    `G\u2013X curves at T = ${data.label} K`, 'gx-clip');
   const { sx, sy } = f;
   const plot = [];
-
-  const n = c.length / 3;
   const xs = new Float64Array(n);
-  for (let i = 0; i < n; i++) xs[i] = sx(c[3 * i]);
-  for (const [phase, col] of [['alpha', 1], ['beta', 2]]) {
+  for (let i = 0; i < n; i++) xs[i] = sx(c[i * k]);
+  at.solutions.forEach((phase, j) => {
     const ys = new Float64Array(n);
-    for (let i = 0; i < n; i++) ys[i] = sy(c[3 * i + col]);
-    plot.push(tag('path', { d: pathOf(xs, ys), fill: 'none', stroke: COLOUR[phase], 'stroke-width': 2, 'data-phase': phase }));
-  }
-
+    for (let i = 0; i < n; i++) ys[i] = sy(rel(c[i * k], c[i * k + j + 1]));
+    plot.push(tag('path', { d: pathOf(xs, ys), fill: 'none', stroke: style.phaseColour(phase), 'stroke-width': 2, 'data-phase': phase }));
+  });
   if (Number.isFinite(data.X)) {
     plot.push(line(sx(data.X), sy(f.yr[0]), sx(data.X), sy(f.yr[1]), { stroke: COLOUR.current, 'stroke-dasharray': '2 4', 'stroke-width': 1.5 }));
   }
-
   // The stable common tangents: the whole line thin, the tie-line thick.
-  for (const t of data.fields) {
-    const at = (x) => t.gl + t.slope * (x - t.xl);
-    plot.push(line(sx(0), sy(at(0)), sx(1), sy(at(1)), { stroke: '#555555', 'stroke-width': 1, 'stroke-dasharray': '6 4' }));
-    plot.push(line(sx(t.xl), sy(t.gl), sx(t.xr), sy(t.gr), { stroke: COLOUR.tangent, 'stroke-width': 3.5, class: 'stable-tangent' }));
-    plot.push(tag('circle', { cx: sx(t.xl), cy: sy(t.gl), r: 5, fill: COLOUR[t.left], stroke: 'black', class: 'touching-point' }));
-    plot.push(tag('circle', { cx: sx(t.xr), cy: sy(t.gr), r: 5, fill: COLOUR[t.right], stroke: 'black', class: 'touching-point' }));
+  for (const t of at.fields) {
+    const on = (x) => rel(x, t.gl + t.slope * (x - t.xl));
+    plot.push(line(sx(0), sy(on(0)), sx(1), sy(on(1)), { stroke: '#555555', 'stroke-width': 1, 'stroke-dasharray': '6 4' }));
+    plot.push(line(sx(t.xl), sy(rel(t.xl, t.gl)), sx(t.xr), sy(rel(t.xr, t.gr)), { stroke: COLOUR.tangent, 'stroke-width': 3.5, class: 'stable-tangent' }));
+    plot.push(tag('circle', { cx: sx(t.xl), cy: sy(rel(t.xl, t.gl)), r: 5, fill: style.phaseColour(t.left), stroke: 'black', class: 'touching-point' }));
+    plot.push(tag('circle', { cx: sx(t.xr), cy: sy(rel(t.xr, t.gr)), r: 5, fill: style.phaseColour(t.right), stroke: 'black', class: 'touching-point' }));
   }
-
+  for (const cp of at.compounds) {
+    plot.push(diamond(sx(cp.x), sy(rel(cp.x, cp.g)), 7, { fill: style.phaseColour(cp.name), stroke: 'black', class: 'compound-point', 'data-phase': cp.name }));
+  }
   // The console program's Newton answer: its points, and its tangent dashed
   // in its own colour when it is not a stable one.
-  const nw = data.newton;
-  if (nw.solved) {
-    const on = (x) => nw.a * x + nw.b;
+  if (nw && nw.solved) {
+    const on = (x) => rel(x, nw.a * x + nw.b);
     if (!nw.stable) {
       plot.push(line(sx(0), sy(on(0)), sx(1), sy(on(1)), { stroke: COLOUR.newton, 'stroke-width': 1.5, 'stroke-dasharray': '3 3', class: 'newton-tangent' }));
     }
@@ -365,15 +383,14 @@ function drawGX(svg, data) {
       plot.push(diamond(sx(x), sy(on(x)), 8, { fill: 'none', stroke: COLOUR.newton, 'stroke-width': 2, class: 'newton-point' }));
     }
   }
-
   const stroke = (colour, width) => (x, y) => line(x - 10, y, x + 10, y, { stroke: colour, 'stroke-width': width });
-  const over = [legend([
-    { text: '\u03b1', mark: stroke(COLOUR.alpha, 2) },
-    { text: '\u03b2', mark: stroke(COLOUR.beta, 2) },
-    { text: 'stable common tangent', mark: stroke(COLOUR.tangent, 3.5) },
-    { text: nw.solved && !nw.stable ? 'console Newton (not stable)' : 'console Newton answer', mark: (x, y) => diamond(x, y, 6, { fill: 'none', stroke: COLOUR.newton, 'stroke-width': 2 }) },
-  ])];
-  paint(svg, f, [['frame', f.head], ['plot', plot], ['legend', over]], ['plot']);
+  const entries = at.solutions.map((p) => ({ text: style.regionLabel(p), mark: stroke(style.phaseColour(p), 2) }));
+  for (const cp of at.compounds) entries.push({ text: style.regionLabel(cp.name), mark: (x, y) => diamond(x, y, 6, { fill: style.phaseColour(cp.name), stroke: 'black' }) });
+  entries.push({ text: 'stable common tangent', mark: stroke(COLOUR.tangent, 3.5) });
+  if (nw) {
+    entries.push({ text: nw.solved && !nw.stable ? 'console Newton (not stable)' : 'console Newton answer', mark: (x, y) => diamond(x, y, 6, { fill: 'none', stroke: COLOUR.newton, 'stroke-width': 2 }) });
+  }
+  paint(svg, f, [['frame', f.head], ['plot', plot], ['legend', legend(entries)]], ['plot']);
   return f;
 }
 
@@ -484,13 +501,6 @@ function regionAreas(runs) {
   return stretches;
 }
 
-// The row of `rows` (in order of T) just above t and just below it.
-function rowsAround(rows, t) {
-  let i = 0;
-  while (i < rows.length && rows[i].T <= t) i++;
-  return { below: rows[Math.max(0, i - 1)], above: rows[Math.min(rows.length - 1, i)] };
-}
-
 // What is at composition x in a row: {single: phase} or {field: index}.
 function placeInRow(row, x) {
   for (let k = 0; k < row.fields.length; k++) {
@@ -501,45 +511,44 @@ function placeInRow(row, x) {
   return { single: row.fields.length === 0 ? row.single : row.fields[row.fields.length - 1].right };
 }
 
-// The kind of a three-phase equilibrium of the regular solution, from its
-// shape, since neither phase is known to be a liquid: the middle phase
-// splitting into the outer two on cooling is a eutectic (a monotectic when
-// one of them is the middle phase itself), the outer two forming the
-// middle one a peritectic (a syntectic when they are one phase).
-function threePhaseKind(e, rows) {
-  const [p0, p1, p2] = e.phases;
-  const { above } = rowsAround(rows, e.t);
-  const at = placeInRow(above, e.compositions[1]);
-  const splits = at.single === p1;
-  if (splits) return p0 === p1 || p2 === p1 ? 'monotectic' : 'eutectic';
-  return p0 === p2 ? 'syntectic' : 'peritectic';
-}
-
-// A congruent point is a minimum when its fields lie above it.
-function congruentKind(e, rows) {
-  const { below, above } = rowsAround(rows, e.t);
-  return above.fields.length > below.fields.length ? 'congruent minimum' : 'congruent maximum';
-}
-
-// The name of an event on the diagram ("eutectic", "critical point", ...),
-// or '' for one that is not labelled (a change at a pure element).
-function eventName(e, rows) {
-  if (e.three) return e.kind;  // a database's, named by the mapper
-  switch (e.kind) {
-    case 'congruent': return congruentKind(e, rows);
-    case 'three-phase': return threePhaseKind(e, rows);
-    case 'critical':
-    case 'critical point': return 'critical point';
-    case 'pure-A':
-    case 'pure A': return 'pure A';
-    case 'pure-B':
-    case 'pure B': return 'pure B';
-    default: return '';
-  }
-}
-
+// Three phases on one tie-line, drawn across its compositions.
 function isThreePhase(e) {
-  return (e.kind === 'three-phase' || e.three) && e.compositions.length >= 2;
+  return e.three && e.compositions.length >= 2;
+}
+
+// The events of a diagram with lo < T <= hi.
+function eventsBetween(events, lo, hi) {
+  return events.filter((e) => e.t > lo && e.t <= hi);
+}
+
+// Where a field, last seen as `f`, goes before the neighbouring row `row`
+// (the next run's first row above, or the previous run's last below): when
+// the same field goes on there, to its edges in that row; when it ends,
+// each edge to the nearest point of its phase among the events between (a
+// critical point, the end of a three-phase line), the other edge, on an
+// axis or meeting none, straight to that temperature.  {l, r} as {x, T}, or
+// null when the field ends at no event.
+function fieldEnd(f, row, events) {
+  let same = null;
+  for (const g of row.fields) {
+    if (g.left !== f.left || g.right !== f.right || g.xl > f.xr || g.xr < f.xl) continue;
+    if (!same || Math.abs(g.xl - f.xl) < Math.abs(same.xl - f.xl)) same = g;
+  }
+  if (same) return { l: { x: same.xl, T: row.T }, r: { x: same.xr, T: row.T } };
+  const snap = (phase, x) => {
+    if (x <= 0 || x >= 1) return null;
+    let best = null;
+    for (const e of events) {
+      for (let k = 0; k < e.phases.length && k < e.compositions.length; k++) {
+        if (e.phases[k] === phase && (!best || Math.abs(e.compositions[k] - x) < Math.abs(best.x - x))) best = { x: e.compositions[k], T: e.t };
+      }
+    }
+    return best;
+  };
+  const l = snap(f.left, f.xl);
+  const r = snap(f.right, f.xr);
+  if (!l && !r) return null;
+  return { l: l || { x: f.xl, T: r.T }, r: r || { x: f.xr, T: l.T } };
 }
 
 // The T-X panel.  d: {rows (parsed), events, from, to, key, and for a
@@ -569,22 +578,37 @@ function diagramBody(f, d) {
   const fills = [];
   const bounds = [];
   const runs = runsOf(d.rows);
-  for (const run of runs) {
+  runs.forEach((run, r) => {
     const rows = run.rows;
     const m = rows.length;
-    const ys = new Float64Array(m);
-    const down = new Float64Array(m);  // the same, from the top
-    for (let i = 0; i < m; i++) ys[i] = down[m - 1 - i] = sy(rows[i].T);
     const n = rows[0].fields.length;
+    // Where each field ends, above its run and below it (fieldEnd).
+    const next = runs[r + 1];
+    const prev = runs[r - 1];
+    const above = next ? eventsBetween(d.events, rows[m - 1].T, next.rows[0].T) : [];
+    const below = prev ? eventsBetween(d.events, prev.rows[prev.rows.length - 1].T, rows[0].T) : [];
     for (let j = 0; j < n; j++) {
       const first = rows[0].fields[j];
+      const top = next ? fieldEnd(rows[m - 1].fields[j], next.rows[0], above) : null;
+      const bottom = prev ? fieldEnd(first, prev.rows[prev.rows.length - 1], below) : null;
       // The left boundary upwards, the right one downwards: with a Z they
       // close the field.
-      const left = new Float64Array(m);
-      const right = new Float64Array(m);
-      for (let i = 0; i < m; i++) {
-        left[i] = sx(rows[i].fields[j].xl);
-        right[m - 1 - i] = sx(rows[i].fields[j].xr);
+      const xl = [];
+      const xr = [];
+      const ts = [];
+      if (bottom) { xl.push(bottom.l.x); xr.push(bottom.r.x); ts.push([bottom.l.T, bottom.r.T]); }
+      for (const row of rows) { xl.push(row.fields[j].xl); xr.push(row.fields[j].xr); ts.push([row.T, row.T]); }
+      if (top) { xl.push(top.l.x); xr.push(top.r.x); ts.push([top.l.T, top.r.T]); }
+      const k = xl.length;
+      const left = new Float64Array(k);
+      const ys = new Float64Array(k);
+      const right = new Float64Array(k);
+      const down = new Float64Array(k);
+      for (let i = 0; i < k; i++) {
+        left[i] = sx(xl[i]);
+        ys[i] = sy(ts[i][0]);
+        right[k - 1 - i] = sx(xr[i]);
+        down[k - 1 - i] = sy(ts[i][1]);
       }
       const up = pathOf(left, ys);
       const back = pathOf(right, down);
@@ -594,11 +618,17 @@ function diagramBody(f, d) {
         d: up + 'L' + back.slice(1) + 'Z',
         fill: colour, 'fill-opacity': 0.2, stroke: 'none', class: 'two-phase-field', 'data-field': style.fieldKind(first.left, first.right),
       }));
-      bounds.push(tag('path', { d: up, stroke: colour }));
-      bounds.push(tag('path', { d: back, stroke: colour }));
+      // Both edges as one line where they meet at a point above (a gap's
+      // critical point, a congruent point), else each on its own.
+      if (top && top.l.x === top.r.x && top.l.T === top.r.T) {
+        bounds.push(tag('path', { d: up + 'L' + back.slice(1), stroke: colour, class: 'field-boundary' }));
+      } else {
+        bounds.push(tag('path', { d: up, stroke: colour, class: 'field-boundary' }));
+        bounds.push(tag('path', { d: back, stroke: colour, class: 'field-boundary' }));
+      }
     }
-  }
-  const plot = [fills, group('g', { fill: 'none', 'stroke-width': 1.6 }, bounds)];
+  });
+  const plot = [fills, group('g', { fill: 'none', 'stroke-width': 1.6, 'stroke-linejoin': 'round' }, bounds)];
 
   // Boxes taken by lines and texts, so that no text covers another.
   const placed = [];
@@ -609,7 +639,8 @@ function diagramBody(f, d) {
   const eventTexts = [];
   for (const e of d.events) {
     const xs = e.compositions;
-    const name = eventName(e, d.rows);
+    // Named by the engine, as the programs name it ('' for none).
+    const name = e.name;
     const text = name ? `${name} ${e.t.toFixed(2)} K` : '';
     if (isThreePhase(e)) {
       const x0 = sx(xs[0]);
@@ -820,70 +851,6 @@ function pathBody(f, d, path) {
   return plot;
 }
 
-// The G-X panel of a database system.  data: {at (databaseAt's answer),
-// style, X, label (the temperature), elements [A, B]}.  The energies of a
-// real system differ by far less than they change from A to B, so the curves
-// are drawn relative to the straight line between the hull at pure A and at
-// pure B (as binary-alloy-diagram --gx-at draws them).
-function drawDatabaseGX(svg, data) {
-  const at = data.at;
-  const style = data.style;
-  const rel = (x, g) => g - ((1 - x) * at.g0 + x * at.g1);
-  const c = at.curves;
-  const k = at.solutions.length + 1;
-  const n = c.length / k;
-  // The range follows the lower envelope of all phases, with room above it.
-  let lo = Infinity;
-  let hi = -Infinity;
-  const take = (g) => { if (Number.isFinite(g)) { lo = Math.min(lo, g); hi = Math.max(hi, g); } };
-  for (let i = 0; i < n; i++) {
-    let g = Infinity;
-    for (let p = 1; p < k; p++) g = Math.min(g, rel(c[i * k], c[i * k + p]));
-    take(g);
-  }
-  for (const cp of at.compounds) take(rel(cp.x, cp.g));
-  if (!(hi > lo)) { lo = (Number.isFinite(lo) ? lo : 0) - 1; hi = lo + 2; }
-  const span = hi - lo;
-  lo -= span * 0.08;
-  hi += span * 0.6;
-  const step = niceTicks(lo, hi, 8).step;
-  lo = Math.floor(lo / step) * step;
-  hi = Math.ceil(hi / step) * step;
-  if (data.hold) [lo, hi] = data.hold;
-  const [A, B] = data.elements;
-  const f = frame([0, 1], [lo, hi], `X(${B})`, `G \u2212 pure-element line (J/mol)`,
-    `G\u2013X curves at T = ${data.label} K`, 'gx-clip');
-  const { sx, sy } = f;
-  const plot = [];
-  const xs = new Float64Array(n);
-  for (let i = 0; i < n; i++) xs[i] = sx(c[i * k]);
-  at.solutions.forEach((phase, j) => {
-    const ys = new Float64Array(n);
-    for (let i = 0; i < n; i++) ys[i] = sy(rel(c[i * k], c[i * k + j + 1]));
-    plot.push(tag('path', { d: pathOf(xs, ys), fill: 'none', stroke: style.phaseColour(phase), 'stroke-width': 2, 'data-phase': phase }));
-  });
-  if (Number.isFinite(data.X)) {
-    plot.push(line(sx(data.X), sy(f.yr[0]), sx(data.X), sy(f.yr[1]), { stroke: COLOUR.current, 'stroke-dasharray': '2 4', 'stroke-width': 1.5 }));
-  }
-  for (const t of at.fields) {
-    const on = (x) => rel(x, t.gl + t.slope * (x - t.xl));
-    const colour = COLOUR.tangent;
-    plot.push(line(sx(0), sy(on(0)), sx(1), sy(on(1)), { stroke: '#555555', 'stroke-width': 1, 'stroke-dasharray': '6 4' }));
-    plot.push(line(sx(t.xl), sy(rel(t.xl, t.gl)), sx(t.xr), sy(rel(t.xr, t.gr)), { stroke: colour, 'stroke-width': 3.5, class: 'stable-tangent' }));
-    plot.push(tag('circle', { cx: sx(t.xl), cy: sy(rel(t.xl, t.gl)), r: 5, fill: style.phaseColour(t.left), stroke: 'black', class: 'touching-point' }));
-    plot.push(tag('circle', { cx: sx(t.xr), cy: sy(rel(t.xr, t.gr)), r: 5, fill: style.phaseColour(t.right), stroke: 'black', class: 'touching-point' }));
-  }
-  for (const cp of at.compounds) {
-    plot.push(diamond(sx(cp.x), sy(rel(cp.x, cp.g)), 7, { fill: style.phaseColour(cp.name), stroke: 'black', class: 'compound-point', 'data-phase': cp.name }));
-  }
-  const stroke = (colour, width) => (x, y) => line(x - 10, y, x + 10, y, { stroke: colour, 'stroke-width': width });
-  const entries = at.solutions.map((p) => ({ text: p, mark: stroke(style.phaseColour(p), 2) }));
-  for (const cp of at.compounds) entries.push({ text: cp.name, mark: (x, y) => diamond(x, y, 6, { fill: style.phaseColour(cp.name), stroke: 'black' }) });
-  entries.push({ text: 'stable common tangent', mark: stroke(COLOUR.tangent, 3.5) });
-  paint(svg, f, [['frame', f.head], ['plot', plot], ['legend', legend(entries)]], ['plot']);
-  return f;
-}
-
 if (typeof module !== 'undefined') {
-  module.exports = { niceTicks, tickText, parseRows, runsOf, fieldKind, tag, pathOf, databaseStyle, coolingPath, eventName };
+  module.exports = { niceTicks, tickText, parseRows, runsOf, fieldKind, tag, pathOf, databaseStyle, coolingPath, fieldEnd };
 }

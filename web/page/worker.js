@@ -14,13 +14,6 @@ let started = null;
 // The system of a database and the range its functions cover: one of them
 // at a time, as in the engine.
 const calls = {
-  mapDiagram(params, from, to, count) {
-    const d = engine.mapDiagram(params, from, to, count);
-    return { rows: d.rows, events: d.events };
-  },
-  diagramTable(params, from, to, count) {
-    return engine.diagramTable(params, from, to, count);
-  },
   loadDatabase(name, bytes, a, b, phases, from, to) {
     return engine.loadDatabase(name, bytes, a, b, phases, from, to);
   },
@@ -37,7 +30,7 @@ const calls = {
     const round = (t, up) => (up ? Math.ceil(t / 50) : Math.floor(t / 50)) * 50;
     let range = { from: Math.max(lo, 300), to: Math.min(hi, Math.max(lo, 300) + 700) };
     if (hi > lo) {
-      const d = engine.databaseDiagram(lo, hi, 150);
+      const d = engine.diagram({ database: true }, lo, hi, 150);
       const melting = ['pure A', 'pure B'].map((kind) => Math.max(...(d.ok ? d.events : []).filter((e) => e.kind === kind).map((e) => e.t)));
       if (melting.every(Number.isFinite)) {
         range = { from: Math.max(lo, round(0.6 * Math.min(...melting), false)), to: Math.min(hi, round(1.15 * Math.max(...melting), true)) };
@@ -47,36 +40,46 @@ const calls = {
     r.range = range;
     return r;
   },
-  databaseTable(from, to, count) {
-    return engine.databaseTable(from, to, count);
+  table(model, from, to, count) {
+    return engine.table(model, from, to, count);
   },
-  // What the page shows of a database system: the diagram when asked for,
-  // and the state at T and X.  A temperature outside the functions' range is
-  // {ok: false, range: true, refused: [{field ('from', 'to' or 'T'), error}]}.
-  databaseView(view) {
-    const refused = [];
-    for (const field of ['from', 'to', 'T']) {
-      const error = engine.databaseRangeError(view[field], view[field]);
-      if (error) refused.push({ field, error });
-    }
-    if (refused.length === 0) {
-      const error = engine.databaseRangeError(Math.min(view.T, view.from), Math.max(view.T, view.to));
-      if (error) refused.push({ field: 'from', error });
-    }
+  // What the page shows of a model (the engine's: {params, liquid} or
+  // {database: true}): the diagram when asked for, and unless `at` is false
+  // the state at T and the lever rule at X.  For a database, a temperature
+  // outside the functions' range is {ok: false, range: true, refused:
+  // [{field ('from', 'to' or 'T'), error}]}.
+  view(model, view) {
+    const refused = model.database ? rangeRefusals(view) : [];
     if (refused.length > 0) return { ok: false, range: true, refused };
     const out = { ok: true, diagram: null };
     if (view.diagram) {
-      const d = engine.databaseDiagram(view.from, view.to, view.count);
+      const d = engine.diagram(model, view.from, view.to, view.count);
       if (!d.ok) return d;
       out.diagram = { rows: d.rows, events: d.events };
     }
-    out.at = engine.databaseAt(view.T);
-    out.lever = engine.databasePhasesAt(view.T, view.X);
-    if (!out.at.ok) return out.at;
-    if (!out.lever.ok) return out.lever;
+    if (view.at) {
+      out.at = engine.at(model, view.T);
+      out.lever = engine.phasesAt(model, view.T, view.X);
+      if (!out.at.ok) return out.at;
+      if (!out.lever.ok) return out.lever;
+    }
     return out;
   },
 };
+
+// The fields whose temperatures the database's functions do not reach.
+function rangeRefusals(view) {
+  const refused = [];
+  for (const field of ['from', 'to', 'T']) {
+    const error = engine.databaseRangeError(view[field], view[field]);
+    if (error) refused.push({ field, error });
+  }
+  if (refused.length === 0) {
+    const error = engine.databaseRangeError(Math.min(view.T, view.from), Math.max(view.T, view.to));
+    if (error) refused.push({ field: 'from', error });
+  }
+  return refused;
+}
 
 // The first message brings the engine's WebAssembly, compiled by the page.
 self.onmessage = async (event) => {

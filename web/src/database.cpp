@@ -42,14 +42,11 @@ bool load_database(const std::string& file_name, const std::string& text, const 
     }
   }
   calphad::BinarySystem system;
-  if (!calphad::load_binary_system(text, file_name, element_a, element_b, names, system, error)) {
-    // The model's refusal of a phase tells the program's option; here the
-    // phases are typed into a field.
-    const std::string option = "with --phases";
-    const std::size_t at = error.rfind(option);
-    if (at != std::string::npos && at + option.size() == error.size()) {
-      error.replace(at, option.size(), "in the Phases field");
-    }
+  calphad::LoadError load_error;
+  if (!calphad::load_binary_system(text, file_name, element_a, element_b, names, system, load_error)) {
+    error = load_error.text;
+    // The phases are typed into a field here.
+    if (load_error.kind == calphad::LoadError::Kind::unsupported_phase) error += "; leave the phase out in the Phases field";
     return false;
   }
   auto model = std::make_unique<general_mapper::CalphadModel>(std::move(system));

@@ -4,22 +4,31 @@
 // the page shows is computed here, by the same code as the programs.
 //
 // Parameters cross over as an array of the ten numbers in input order
-// (PARAMETER_NAMES); phases as the strings "alpha" and "beta".
+// (PARAMETER_NAMES); phases as the strings "alpha" and "beta".  What the page
+// shows of a system, whichever model it comes from, is asked by one set of
+// calls (diagram, at, phasesAt, table) given the model: {params, liquid} for
+// the regular solution, {database: true} for the system loadDatabase read
+// last.  Each answers {ok, ...} or {ok: false, error}.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "calc/format.hpp"
 #include "database.hpp"
-#include "database_text.hpp"
+#include "report/database_text.hpp"
 #include "calc/gx_curve.hpp"
 #include "regular_mapper/phase_map.hpp"
-#include "diagram_text.hpp"
+#include "report/diagram_text.hpp"
+#include "diagram_records/events.hpp"
+#include "model/regular_solution.hpp"
+#include "regular_mapper/parameter_range.hpp"
+#include "regular_mapper/phase_diagram.hpp"
 #include "model/model.hpp"
-#include "options.hpp"
 #include "web_engine.hpp"
 
 using emscripten::val;
@@ -78,21 +87,7 @@ std::string check_parameter_values(const val& values) {
   ModelParameters p = parameters_from(values);
   const int beyond = regular_mapper::first_parameter_out_of_range(p);
   if (beyond < 0) return "";
-  return diagram::parameter_range_message(beyond, *parameter_slots(p)[beyond]);
-}
-
-// The G-X curves on the tables' grid: x, G_alpha, G_beta for each of the 999
-// compositions, as one Float64Array.
-val gx_curves(const val& values, double t) {
-  const ModelParameters p = parameters_from(values);
-  std::vector<double> data;
-  data.reserve(3 * 999);
-  for_each_grid_composition([&](double x) {
-    data.push_back(x);
-    data.push_back(gibbs_energy(p, Phase::alpha, x, t));
-    data.push_back(gibbs_energy(p, Phase::beta, x, t));
-  });
-  return val::global("Float64Array").new_(emscripten::typed_memory_view(data.size(), data.data()));
+  return report::parameter_range_message(beyond, *parameter_slots(p)[beyond]);
 }
 
 const char* fault_name(TangentFault fault) {
@@ -153,25 +148,39 @@ val tie_line_value(const ModelParameters& p, double t, const Field& f) {
   return out;
 }
 
-// The stable state at t from the lower convex hull: {fields: [{left, right,
-// name, xl, xr, gl, gr, slope}], regions: ["beta", "alpha"]}.
-val map_at(const val& values, double t) {
-  const ModelParameters p = parameters_from(values);
+// The regular solution at t: the shape of database_at (below), its curves
+// alpha's and beta's, its fields from the lower convex hull of both, and g0,
+// g1 the lower of the two phases' G at pure A and pure B.
+val regular_at(const ModelParameters& p, double t) {
   const TemperatureMap map = regular_mapper::analytic_temperature_map(p, t);
   val fields = val::array();
   for (const Field& f : map.fields) fields.call<void>("push", tie_line_value(p, t, f));
   val regions = val::array();
   for (std::size_t phase : assemblage(map)) regions.call<void>("push", phase_value(phase));
+  std::vector<double> data;
+  data.reserve(3 * 999);
+  for_each_grid_composition([&](double x) {
+    data.push_back(x);
+    data.push_back(gibbs_energy(p, Phase::alpha, x, t));
+    data.push_back(gibbs_energy(p, Phase::beta, x, t));
+  });
+  val solutions = val::array();
+  for (Phase phase : {Phase::alpha, Phase::beta}) solutions.call<void>("push", phase_value(phase));
   val out = val::object();
+  out.set("ok", true);
+  out.set("curves", val::global("Float64Array").new_(emscripten::typed_memory_view(data.size(), data.data())));
+  out.set("solutions", solutions);
+  out.set("compounds", val::array());
   out.set("fields", fields);
   out.set("regions", regions);
+  out.set("g0", std::min(evaluate(p.G_alpha_A, t), evaluate(p.G_beta_A, t)));
+  out.set("g1", std::min(evaluate(p.G_alpha_B, t), evaluate(p.G_beta_B, t)));
   return out;
 }
 
-// What is present at temperature t and overall composition x: {field, phases:
-// [{phase, x, fraction}]}, fractions by the lever rule.
-val phases_at(const val& values, double t, double x) {
-  const ModelParameters p = parameters_from(values);
+// The regular solution's phases at temperature t and overall composition x:
+// {ok, field, phases: [{phase, x, fraction}]}, fractions by the lever rule.
+val regular_phases_at(const ModelParameters& p, double t, double x) {
   const NamedLever r = named_lever_rule(RegularSolutionModel(p), regular_mapper::analytic_temperature_map(p, t), x);
   val phases = val::array();
   for (const PhaseAmount& part : r.parts) {
@@ -182,6 +191,7 @@ val phases_at(const val& values, double t, double x) {
     phases.call<void>("push", one);
   }
   val out = val::object();
+  out.set("ok", true);
   out.set("field", r.field);
   out.set("phases", phases);
   return out;
@@ -192,15 +202,20 @@ val float64_array(const std::vector<double>& data) {
   return val::global("Float64Array").new_(emscripten::typed_memory_view(data.size(), data.data()));
 }
 
-// One event of a diagram for the page, of either kind of system:
-// {kind, t, phases, compositions}, the phases named by name(phase).
-template <class Event, class Name>
-val event_value(const Event& e, const char* kind, Name name) {
+// One event of a diagram for the page, of either kind of system: {kind,
+// name, three, t, phases, compositions}, the phases named by name(phase),
+// kind as binary-alloy-diagram --tdb names it ("eutectic", "critical
+// point", "pure A", ...), name what the diagram writes beside it (event_name:
+// "" for none), three for a three-phase equilibrium.
+template <class Name>
+val event_value(const Event& e, Name phase_name_of) {
   val one = val::object();
-  one.set("kind", std::string(kind));
+  one.set("kind", std::string(event_kind_name(e.kind)));
+  one.set("name", event_name(e));
+  one.set("three", is_three_phase(e.kind));
   one.set("t", e.temperature);
   val phases = val::array();
-  for (const auto& phase : e.phases) phases.call<void>("push", name(phase));
+  for (std::size_t phase : e.phases) phases.call<void>("push", phase_name_of(phase));
   val xs = val::array();
   for (double c : e.compositions) xs.call<void>("push", c);
   one.set("phases", phases);
@@ -208,35 +223,31 @@ val event_value(const Event& e, const char* kind, Name name) {
   return one;
 }
 
-const char* event_kind(EventKind kind) {
-  if (is_three_phase(kind)) return "three-phase";
-  switch (kind) {
-    case EventKind::critical:
-      return "critical";
-    case EventKind::pure_A:
-      return "pure-A";
-    case EventKind::pure_B:
-      return "pure-B";
-    case EventKind::congruent:
-      return "congruent";
-    default:
-      break;
-  }
-  return "other";
+// The liquid of the regular solution as the page gives it: "alpha", "beta"
+// or "" for neither.
+std::optional<Phase> liquid_from(const std::string& name) {
+  if (name == "alpha") return Phase::alpha;
+  if (name == "beta") return Phase::beta;
+  return std::nullopt;
 }
 
-// The whole diagram over `count` temperatures from..to: {rows, events}.
-// rows is one Float64Array: per temperature T, the number of fields n, the
-// single phase (0 alpha, 1 beta; meaningful when n is 0), then per field the
-// left and right phase (0/1) and X left, X right.  events: [{kind, t, phases,
-// compositions}] with kind "critical", "three-phase", "pure-A", "pure-B",
-// "congruent" or "other".
-val map_diagram(const val& values, double from, double to, int count) {
-  const ModelParameters p = parameters_from(values);
+// The regular solution's diagram over `count` temperatures from..to: {ok,
+// rows, events}.  rows is one Float64Array: per temperature T, the number of
+// fields n, the single phase (0 alpha, 1 beta; meaningful when n is 0), then
+// per field the left and right phase (0/1) and X left, X right.  events as
+// event_value gives them, named as the programs' pictures name them (the
+// analytic mapper names the invariants with p.liquid the liquid); a
+// congruent point has its composition once for each of its two phases.
+val regular_diagram(const ModelParameters& p, double from, double to, int count) {
   const PhaseDiagram d = regular_mapper::analytic_phase_diagram(p, diagram_range(from, to, count), 1);
   val events = val::array();
-  for (const Event& e : d.events) events.call<void>("push", event_value(e, event_kind(e.kind), [](std::size_t p) { return phase_value(p); }));
+  for (Event e : d.events) {
+    if (e.kind == EventKind::congruent && !e.compositions.empty())
+      e.compositions.assign(e.phases.size(), e.compositions.front());
+    events.call<void>("push", event_value(e, [](std::size_t phase) { return phase_value(phase); }));
+  }
   val out = val::object();
+  out.set("ok", true);
   out.set("rows", float64_array(pack_rows(d)));
   out.set("events", events);
   return out;
@@ -252,10 +263,12 @@ val console_tables(const val& values, double t) {
   return out;
 }
 
-// The table of binary-alloy-diagram for the page's diagram.
-std::string diagram_table(const val& values, double from, double to, int count) {
-  const ModelParameters p = parameters_from(values);
-  return diagram::format_table(regular_mapper::analytic_phase_diagram(p, diagram_range(from, to, count), 1));
+// The table of binary-alloy-diagram for the regular solution: {ok, table}.
+val regular_table(const ModelParameters& p, double from, double to, int count) {
+  val out = val::object();
+  out.set("ok", true);
+  out.set("table", report::format_table(regular_mapper::analytic_phase_diagram(p, diagram_range(from, to, count), 1)));
+  return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -318,10 +331,8 @@ std::string database_range_error(double from, double to) {
 
 // The database system's diagram over `count` temperatures from..to: {ok,
 // rows, events} with rows packed as mapDiagram's but phases by number (the
-// order of loadDatabase's list), events [{kind, three, t, phases (names),
-// compositions}] with kind as binary-alloy-diagram names it ("eutectic",
-// "peritectic", "critical point", ...), three for a three-phase equilibrium;
-// or {ok: false, error}.
+// order of loadDatabase's list), events as mapDiagram's with the phases by
+// their names; or {ok: false, error}.
 val database_diagram(double from, double to, int count) {
   if (!database) return no_database();
   std::string error;
@@ -330,10 +341,7 @@ val database_diagram(double from, double to, int count) {
   if (!d.error.empty()) return failure(d.error);
   val events = val::array();
   for (const Event& e : d.events) {
-    val one = event_value(e, event_kind_name(e.kind),
-                          [](std::size_t p) { return val(database->phases()[p].name); });
-    one.set("three", is_three_phase(e.kind));
-    events.call<void>("push", one);
+    events.call<void>("push", event_value(e, [](std::size_t p) { return val(database->phases()[p].name); }));
   }
   val out = val::object();
   out.set("ok", true);
@@ -352,7 +360,7 @@ val database_table(double from, double to, int count) {
   if (!d.error.empty()) return failure(d.error);
   val out = val::object();
   out.set("ok", true);
-  out.set("table", diagram::format_database_table(*database, d));
+  out.set("table", report::format_database_table(*database, d));
   return out;
 }
 
@@ -445,6 +453,40 @@ val database_phases_at(double t, double x) {
   return out;
 }
 
+// ---------------------------------------------------------------------------
+// One set of calls for either model: the regular solution ({params, liquid})
+// or the database system held ({database: true}).
+
+// The regular solution's parameters when `model` is one.
+bool regular_model(const val& model, ModelParameters& p) {
+  const val params = model["params"];
+  if (params.isUndefined() || params.isNull()) return false;
+  p = parameters_from(params);
+  const val liquid = model["liquid"];
+  p.liquid = liquid.isString() ? liquid_from(liquid.as<std::string>()) : std::nullopt;
+  return true;
+}
+
+val diagram_of(const val& model, double from, double to, int count) {
+  ModelParameters p;
+  return regular_model(model, p) ? regular_diagram(p, from, to, count) : database_diagram(from, to, count);
+}
+
+val state_at(const val& model, double t) {
+  ModelParameters p;
+  return regular_model(model, p) ? regular_at(p, t) : database_at(t);
+}
+
+val phases_at(const val& model, double t, double x) {
+  ModelParameters p;
+  return regular_model(model, p) ? regular_phases_at(p, t, x) : database_phases_at(t, x);
+}
+
+val table_of(const val& model, double from, double to, int count) {
+  ModelParameters p;
+  return regular_model(model, p) ? regular_table(p, from, to, count) : database_table(from, to, count);
+}
+
 }  // namespace
 }  // namespace alloy::web
 
@@ -454,17 +496,12 @@ EMSCRIPTEN_BINDINGS(binary_alloy) {
   emscripten::function("readNumber", &read_number);
   emscripten::function("readParameterText", &read_parameter_text);
   emscripten::function("checkParameters", &check_parameter_values);
-  emscripten::function("gxCurves", &gx_curves);
   emscripten::function("newtonAnswer", &newton_answer);
-  emscripten::function("mapAt", &map_at);
-  emscripten::function("phasesAt", &phases_at);
-  emscripten::function("mapDiagram", &map_diagram);
   emscripten::function("consoleTables", &console_tables);
-  emscripten::function("diagramTable", &diagram_table);
   emscripten::function("loadDatabase", &load_database_text);
   emscripten::function("databaseRangeError", &database_range_error);
-  emscripten::function("databaseDiagram", &database_diagram);
-  emscripten::function("databaseAt", &database_at);
-  emscripten::function("databaseTable", &database_table);
-  emscripten::function("databasePhasesAt", &database_phases_at);
+  emscripten::function("diagram", &diagram_of);
+  emscripten::function("at", &state_at);
+  emscripten::function("phasesAt", &phases_at);
+  emscripten::function("table", &table_of);
 }

@@ -1,51 +1,20 @@
 #include "web_engine.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "calc/gx_curve.hpp"
 #include "calc/single_temperature.hpp"
-#include "console/number_reader.hpp"
-#include "console/parameter_file.hpp"
-#include "options.hpp"
+#include "model/number_reader.hpp"
+#include "model/parameter_file.hpp"
+#include "regular_mapper/parameter_range.hpp"
+#include "report/diagram_text.hpp"
 #include "solver/common_tangent.hpp"
 
 namespace alloy::web {
 namespace {
 
-// Runs in the scratch folder (made when missing) and returns to "/" after.
-class InScratchFolder {
- public:
-  InScratchFolder() {
-    if (mkdir(SCRATCH_FOLDER, 0700) != 0 && errno != EEXIST) {
-      error_ = std::string(SCRATCH_FOLDER) + ": cannot make: " + std::strerror(errno);
-    } else if (chdir(SCRATCH_FOLDER) != 0) {
-      error_ = std::string(SCRATCH_FOLDER) + ": cannot enter: " + std::strerror(errno);
-    }
-  }
-  ~InScratchFolder() { (void)chdir("/"); }
-  InScratchFolder(const InScratchFolder&) = delete;
-  InScratchFolder& operator=(const InScratchFolder&) = delete;
-  const std::string& error() const { return error_; }
-
- private:
-  std::string error_;
-};
-
-bool spit(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && written;
-}
-
-// A user's file name as a name in the scratch folder.
-std::string safe_name(const std::string& name) {
+// A user's file name as the messages show it.
+std::string shown_name(const std::string& name) {
   std::string out = name;
   for (char& c : out) {
     if (c == '/' || c == '\0') c = '_';
@@ -94,23 +63,16 @@ TemperatureRange diagram_range(double from, double to, int count) {
 
 bool read_parameter_bytes(const std::string& name, const std::string& text, ModelParameters& p,
                           std::string& error) {
-  const InScratchFolder folder;
-  if (!folder.error().empty()) {
-    error = folder.error();
-    return false;
-  }
-  const std::string file = safe_name(name);
-  if (!spit(file, text)) {
-    error = file + ": cannot store: " + std::strerror(errno);
-    return false;
-  }
+  const std::string file = shown_name(name);
   ModelParameters read = p;
-  const bool ok = read_parameter_file(file, read, error);
-  std::remove(file.c_str());
-  if (!ok) return false;
+  ParameterFileError reading;
+  if (!read_parameter_text(text, read, reading)) {
+    error = file + ": " + parameter_file_reason(reading);
+    return false;
+  }
   const int beyond = regular_mapper::first_parameter_out_of_range(read);
   if (beyond >= 0) {
-    error = file + ": " + diagram::parameter_range_message(beyond, *parameter_slots(read)[beyond]);
+    error = file + ": " + report::parameter_range_message(beyond, *parameter_slots(read)[beyond]);
     return false;
   }
   p = read;

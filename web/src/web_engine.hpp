@@ -1,6 +1,6 @@
 // What the web page needs beyond the engine's own calls, in plain C++: a
-// number typed into a field, a parameter file handed over as text (read from
-// a scratch folder of the in-memory file system), the console program's
+// number typed into a field, a parameter file handed over as text (read as
+// the programs read the file), the console program's
 // answer and tables at one temperature, and the lever rule.
 #pragma once
 
@@ -14,9 +14,6 @@
 #include "regular_mapper/phase_map.hpp"
 
 namespace alloy::web {
-
-// Where an uploaded parameter file is written for a moment.
-inline constexpr const char* SCRATCH_FOLDER = "/scratch";
 
 // One number in a field, read as the console program reads an answer; the
 // field must hold that number and nothing else.
@@ -33,7 +30,7 @@ FieldNumber read_field_number(std::string_view text);
 // has no temperatures.
 TemperatureRange diagram_range(double from, double to, int count);
 
-// The text of a parameter file read by the console program's reader, as if
+// The text of a parameter file read by the programs' reader, as if
 // the file were called `name` (the name the user's file has).  On failure the
 // parameters are unchanged and error names the file and the reason, also when
 // a number is beyond what the mapper takes.

@@ -17,7 +17,47 @@ async function preset(page, id) {
   await settle(page);
 }
 
+// Every text of the pictures (tick numbers, axis names, titles, legends)
+// inside its picture and inside the viewport: across it always, and
+// within its height where the pictures stand side by side.
+async function textsOutside(page, whole) {
+  return page.evaluate((allOfIt) => {
+    const out = [];
+    const w = window.innerWidth;
+    const h = window.innerHeight;
+    for (const id of ['gx', 'tx', 'path']) {
+      const svg = document.getElementById(id).getBoundingClientRect();
+      for (const t of document.querySelectorAll(`#${id} .frame text, #${id} .legend text`)) {
+        const b = t.getBoundingClientRect();
+        const inSvg = b.left >= svg.left - 0.5 && b.right <= svg.right + 0.5 && b.top >= svg.top - 0.5 && b.bottom <= svg.bottom + 0.5;
+        const inView = b.left >= 0 && b.right <= w && (!allOfIt || (b.top >= 0 && b.bottom <= h));
+        if (t.textContent === '') continue;
+        if (!inSvg || !inView || b.width === 0) out.push(`${id}: "${t.textContent}" at ${[b.left, b.top, b.right, b.bottom].map(Math.round)}`);
+      }
+    }
+    return out;
+  }, whole);
+}
+
 describe('one screen', () => {
+  for (const [width, height] of [[1920, 1080], [1280, 720], [400, 860]]) {
+    test(`at ${width}x${height} both pictures' axes, their names and the legends lie inside the viewport`, async () => {
+      for (const query of ['?T=1000', '?T=1000&L_alpha=15000&L_beta=15000']) {
+        const page = await session.open(session.url(query), { width, height }, true);
+        await page.selectOption('#preset', 'monotectic');
+        await settle(page);
+        // Side by side on a wide screen: all of it at once; on a phone one
+        // column, so across the screen.
+        assert.deepEqual(await textsOutside(page, width >= 1000), [], query);
+        const ticks = await page.$$eval('#tx .frame text', (l) => l.map((t) => t.textContent));
+        for (const tick of ['0', '1.0', 'T (K)', 'X(B)']) assert.ok(ticks.includes(tick), `${tick} among ${ticks}`);
+        assert.deepEqual(page.problems, []);
+        await page.context().close();
+      }
+    });
+  }
+
+
   test('at 1280x720 the slider, the G-X panel, the diagram and its cooling path lie inside the viewport', async () => {
     const page = await session.open(session.url('?T=1000'), PROJECTOR, true);
     for (const id of ['t-slider', 'gx', 'tx', 'path']) {
@@ -112,11 +152,26 @@ describe('the textbook cases, each feature named on the diagram with its tempera
     await page.context().close();
   });
 
-  test('the gap set typed in: the three-phase line at 1000.76 K named eutectic; names and colours agree', async () => {
+  test('the gap set typed in: the line at 1000.76 K a eutectoid between two solids, a eutectic with beta the liquid, in its link too; names and colours agree', async () => {
     const keys = ['L_alpha', 'L_beta', 'G_alpha_A_g0', 'G_alpha_A_g1', 'G_alpha_B_g0', 'G_alpha_B_g1', 'G_beta_A_g0', 'G_beta_A_g1', 'G_beta_B_g0', 'G_beta_B_g1'];
     const query = '?T=1100&X=0.3&from=600&to=1300&' + keys.map((k, i) => `${k}=${EUTECTIC[i]}`).join('&');
     const page = await session.open(session.url(query), PROJECTOR);
-    assert.ok((await eventsOf(page)).includes('eutectic 1000.76 K'));
+    // As binary-alloy-diagram names it, without and with --liquid beta.
+    assert.ok((await eventsOf(page)).includes('eutectoid 1000.76 K'), (await eventsOf(page)).join(' | '));
+    await page.selectOption('#f-liquid', 'beta');
+    await settle(page);
+    assert.ok((await eventsOf(page)).includes('eutectic 1000.76 K'), (await eventsOf(page)).join(' | '));
+    await page.waitForFunction(() => new URLSearchParams(location.search).get('liquid') === 'beta');
+    const link = await page.evaluate(() => new URL(document.getElementById('link').href, location.href).href);
+    const again = await session.open(link, PROJECTOR);
+    assert.equal(await again.inputValue('#f-liquid'), 'beta');
+    assert.ok((await eventsOf(again)).includes('eutectic 1000.76 K'));
+    await again.context().close();
+    // A link naming no phase of the model: said beside the control, two solids.
+    const wrong = await session.open(session.url(query + '&liquid=water'), PROJECTOR);
+    assert.match(await textOf(wrong, '#e-liquid'), /no phase of the model/);
+    assert.ok((await eventsOf(wrong)).includes('eutectoid 1000.76 K'));
+    await wrong.context().close();
     // The readout names the fields as the diagram does, left phase first.
     const labels = await labelsOf(page);
     const readout = (await textOf(page, '#tangents')).split('\n').slice(1).map((l) => l.split(':')[0]);
@@ -238,4 +293,27 @@ describe('databases on the page', () => {
     assert.equal(await page.evaluate(() => window.alloyPage.db), null);
     await page.context().close();
   });
+});
+
+test('a miscibility gap with Lα = Lβ = 15000: the dome closes at its critical point, the dot on the line', async () => {
+  const query = '?T=850&X=0.3&from=600&to=1300&L_alpha=15000&L_beta=15000&G_beta_A_g0=9800&G_beta_A_g1=-5&G_beta_B_g0=9800&G_beta_B_g1=-5';
+  const page = await session.open(session.url(query), PROJECTOR);
+  assert.ok((await eventsOf(page)).includes('critical point 902.04 K'));
+  const dot = await page.$eval('#tx .critical-point', (c) => [Number(c.getAttribute('cx')), Number(c.getAttribute('cy'))]);
+  // The dome's boundary is one line through the dot: its ends low on either
+  // side, and no point of it higher than the dot.
+  const lines = await page.$$eval('#tx .field-boundary', (l) => l.map((p) => p.getAttribute('d')));
+  const points = lines.map((d) => [...d.matchAll(/[ML]([-\d.]+) ([-\d.]+)/g)].map((m) => [Number(m[1]), Number(m[2])]));
+  const through = points.filter((line) => line.some(([x, y]) => Math.hypot(x - dot[0], y - dot[1]) < 0.2));
+  assert.equal(through.length, 1, JSON.stringify(lines));
+  const dome = through[0];
+  assert.ok(dome[0][0] < dot[0] - 100 && dome[dome.length - 1][0] > dot[0] + 100, 'from the left side to the right');
+  assert.ok(Math.min(...dome.map(([, y]) => y)) >= dot[1] - 0.2, 'nothing above the critical point');
+  // Drawn with the pen down all the way: no break.
+  assert.equal(lines[points.indexOf(dome)].match(/M/g).length, 1);
+  // The field's fill reaches the dot too.
+  const fill = await page.$eval('#tx .two-phase-field', (p) => p.getAttribute('d'));
+  assert.ok([...fill.matchAll(/[ML]([-\d.]+) ([-\d.]+)/g)].some((m) => Math.hypot(Number(m[1]) - dot[0], Number(m[2]) - dot[1]) < 0.2));
+  assert.deepEqual(page.problems, []);
+  await page.context().close();
 });

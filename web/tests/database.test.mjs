@@ -8,6 +8,8 @@ import { describe, test } from 'node:test';
 import { loadEngine, runInFolder, tdbText } from './support.mjs';
 
 const engine = await loadEngine();
+// The system loadDatabase read last, as the engine's calls take a model.
+const DATABASE = { database: true };
 
 // Selects a fixture's system in the engine; fails the test when refused.
 function load(file, a, b, from, to, phases = '') {
@@ -32,11 +34,11 @@ describe('the diagram of a database system', () => {
         ['--tdb', file, '--components', `${a},${b}`, '--from', String(from), '--to', String(to), '--step', String(step),
           '--out', 'PhaseDiagram.txt'], 'PhaseDiagram.txt');
       assert.equal(run.status, 0, run.err);
-      const mine = engine.databaseTable(from, to, 700);
+      const mine = engine.table(DATABASE, from, to, 700);
       assert.equal(mine.ok, true, mine.error);
       assert.equal(mine.table, run.table);
       // Each invariant the program lists, at the temperature it gives.
-      const d = engine.databaseDiagram(from, to, 700);
+      const d = engine.diagram(DATABASE, from, to, 700);
       for (const e of d.events.filter((x) => x.three)) {
         assert.match(run.out, new RegExp(`  ${engine.formatFixed(e.t, 2)} K  ${e.kind}: ${e.phases.join('\\+')} at`));
       }
@@ -46,7 +48,7 @@ describe('the diagram of a database system', () => {
 
   test('Pb-Sn: LIQUID -> FCC_A1 + BCT_A5 at 456.14 K (the assessment gives about 456 K)', () => {
     load('pb_sn.tdb', 'pb', 'sn', 300, 700);
-    const eutectic = engine.databaseDiagram(300, 700, 700).events.filter((e) => e.kind === 'eutectic');
+    const eutectic = engine.diagram(DATABASE, 300, 700, 700).events.filter((e) => e.kind === 'eutectic');
     assert.equal(eutectic.length, 1);
     assert.equal(engine.formatFixed(eutectic[0].t, 2), '456.14');
     assert.deepEqual(eutectic[0].phases, ['FCC_A1', 'LIQUID', 'BCT_A5']);
@@ -63,7 +65,7 @@ describe('the G-X curves at one temperature', () => {
       const run = runInFolder({ [file]: tdbText(file) }, ['--tdb', file, '--components', `${a},${b}`, '--gx-at', String(t), '--out', 'gx.txt'], 'gx.txt');
       assert.equal(run.status, 0, run.err);
       const [curves, compounds, regions] = run.table.split('\n\n\n').map((block) => block.trim().split('\n'));
-      const at = engine.databaseAt(t);
+      const at = engine.at(DATABASE, t);
       assert.equal(at.ok, true, at.error);
       const k = at.solutions.length + 1;
       assert.equal(curves[1], ['X(B)', ...at.solutions.map((p) => `G(${p})`), 'G(hull)'].join('\t'));
@@ -129,16 +131,16 @@ describe('refusals, each the program\'s line under the user\'s file name', () =>
     load('pb_sn.tdb', 'PB', 'SN', 300, 700);
     assert.match(engine.databaseRangeError(300, 2500), /not at 2500 K$/);
     assert.equal(engine.databaseRangeError(300, 2100), '');
-    assert.equal(engine.databaseDiagram(250, 700, 700).ok, false);
-    assert.equal(engine.databaseAt(3000).ok, false);
+    assert.equal(engine.diagram(DATABASE, 250, 700, 700).ok, false);
+    assert.equal(engine.at(DATABASE, 3000).ok, false);
   });
 
   test('a refused load leaves the system held before', () => {
     load('al_zr.tdb', 'AL', 'ZR', 300, 1000);
-    const before = engine.databaseTable(300, 1000, 700).table;
+    const before = engine.table(DATABASE, 300, 1000, 700).table;
     assert.equal(engine.loadDatabase('bad.tdb', Buffer.from(cases[0][2], 'latin1'), 'PB', 'SN', '', 300, 700).ok, false);
     assert.equal(engine.loadDatabase('pb_sn.tdb', tdbText('pb_sn.tdb'), 'PB', 'SN', '', 100, 700).ok, false);
-    assert.equal(engine.databaseTable(300, 1000, 700).table, before);
+    assert.equal(engine.table(DATABASE, 300, 1000, 700).table, before);
   });
 });
 
@@ -146,20 +148,20 @@ describe('the lever rule', () => {
   test('in a two-phase field the fractions balance the overall composition', () => {
     for (const [file, a, b, t, x] of [['pb_sn.tdb', 'PB', 'SN', 400, 0.5], ['pb_sn.tdb', 'PB', 'SN', 500, 0.4], ['al_zr.tdb', 'AL', 'ZR', 700, 0.1]]) {
       load(file, a, b, t, t);
-      const r = engine.databasePhasesAt(t, x);
+      const r = engine.phasesAt(DATABASE, t, x);
       assert.equal(r.phases.length, 2, `${file} ${t} K X = ${x}`);
       const [p, q] = r.phases;
       assert.ok(p.x < x && x < q.x);
       assert.ok(Math.abs(p.fraction + q.fraction - 1) < 1e-15);
       assert.ok(Math.abs(p.fraction * p.x + q.fraction * q.x - x) < 1e-15);
-      const field = engine.databaseAt(t).fields.find((f) => f.xl <= x && x <= f.xr);
+      const field = engine.at(DATABASE, t).fields.find((f) => f.xl <= x && x <= f.xr);
       assert.deepEqual([p.phase, q.phase, p.x, q.x, r.field], [field.left, field.right, field.xl, field.xr, field.name]);
     }
   });
 
   test('in a single-phase region: the one phase, whole', () => {
     load('pb_sn.tdb', 'PB', 'SN', 300, 700);
-    assert.deepEqual(engine.databasePhasesAt(650, 0.5), { ok: true, field: 'LIQUID', phases: [{ phase: 'LIQUID', x: 0.5, fraction: 1 }] });
-    assert.deepEqual(engine.databasePhasesAt(400, 0.01).phases, [{ phase: 'FCC_A1', x: 0.01, fraction: 1 }]);
+    assert.deepEqual(engine.phasesAt(DATABASE, 650, 0.5), { ok: true, field: 'LIQUID', phases: [{ phase: 'LIQUID', x: 0.5, fraction: 1 }] });
+    assert.deepEqual(engine.phasesAt(DATABASE, 400, 0.01).phases, [{ phase: 'FCC_A1', x: 0.01, fraction: 1 }]);
   });
 });

@@ -4,9 +4,11 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { EUTECTIC, GAP, SAMPLE, loadEngine, parameterFileText, runConsole, runDiagram } from './support.mjs';
+import { EUTECTIC, GAP, SAMPLE, loadEngine, parameterFileText, runConsole, runDiagram, runInFolder } from './support.mjs';
 
 const engine = await loadEngine();
+// The regular solution as the engine's calls take a model.
+const regular = (params, liquid = '') => ({ params, liquid });
 
 describe('the console program\'s answer', () => {
   test('sample set at 1000 K: X1, X2, the iteration and the line as the console prints them', () => {
@@ -25,7 +27,7 @@ describe('the console program\'s answer', () => {
     // Just below the eutectic (1000.76 K) the gap alpha+alpha is the stable
     // state; Newton still converges, to an alpha/beta tangent above the hull.
     const n = engine.newtonAnswer(EUTECTIC, 1000);
-    assert.deepEqual(engine.mapAt(EUTECTIC, 1000).fields.map((f) => f.name), ['alpha+alpha']);
+    assert.deepEqual(engine.at(regular(EUTECTIC), 1000).fields.map((f) => f.name), ['alpha+alpha']);
     assert.deepEqual([n.solved, n.stable, n.fault.kind], [true, false, 'above-curve']);
     assert.deepEqual([engine.formatFixed(n.x1, 6), engine.formatFixed(n.x2, 6)], ['0.830014', '0.499518']);
     // Above it the same solver lands on one of the two stable tangents.
@@ -43,7 +45,7 @@ test('the console\'s verdict on its tangent agrees with the mapper\'s tie-lines'
     for (let t = 300; t <= 1500; t += 25) {
       const n = engine.newtonAnswer(values, t);
       if (!n.solved) continue;
-      const onHull = engine.mapAt(values, t).fields.some((f) => f.left !== f.right &&
+      const onHull = engine.at(regular(values), t).fields.some((f) => f.left !== f.right &&
         Math.abs((f.left === 'alpha' ? f.xl : f.xr) - n.x1) < 1e-6 &&
         Math.abs((f.left === 'beta' ? f.xl : f.xr) - n.x2) < 1e-6);
       assert.equal(n.stable, onHull, `at ${t} K`);
@@ -85,7 +87,7 @@ describe('tables in the programs\' formats', () => {
       const step = (to - from) / 699;
       const run = runDiagram(values, ['--from', String(from), '--to', String(to), '--step', String(step)]);
       assert.equal(run.status, 0, run.err);
-      const mine = engine.diagramTable(values, from, to, 700);
+      const mine = engine.table(regular(values), from, to, 700).table;
       assert.equal(mine.split('\n')[1].split('\t')[0], engine.formatFixed(from, 2));
       assert.equal(mine, run.table);
     });
@@ -94,8 +96,8 @@ describe('tables in the programs\' formats', () => {
 
 test('a range the mapper does not take gives no temperatures, not a crash', () => {
   for (const [from, to] of [[1500, 800], [0, 800], [800, 2e12], [800, 800]]) {
-    assert.equal(engine.mapDiagram(SAMPLE, from, to, 700).rows.length, 0, `${from}-${to}`);
-    assert.equal(engine.diagramTable(SAMPLE, from, to, 700), 'Temp.(K)\tRegion\tX(B) left\tX(B) right\n');
+    assert.equal(engine.diagram(regular(SAMPLE, ''), from, to, 700).rows.length, 0, `${from}-${to}`);
+    assert.equal(engine.table(regular(SAMPLE), from, to, 700).table, 'Temp.(K)\tRegion\tX(B) left\tX(B) right\n');
   }
 });
 
@@ -182,22 +184,53 @@ test('numbers in messages are written in the native programs\' shortest form', (
 describe('the lever rule', () => {
   test('in a two-phase field the fractions balance the overall composition', () => {
     for (const [values, t, x] of [[SAMPLE, 1000, 0.3], [EUTECTIC, 900, 0.4], [GAP, 1100, 0.5]]) {
-      const r = engine.phasesAt(values, t, x);
+      const r = engine.phasesAt(regular(values), t, x);
       assert.equal(r.phases.length, 2);
       const [a, b] = r.phases;
       assert.ok(a.x < x && x < b.x);
       assert.ok(Math.abs(a.fraction + b.fraction - 1) < 1e-15);
       assert.ok(Math.abs(a.fraction * a.x + b.fraction * b.x - x) < 1e-15);
-      const field = engine.mapAt(values, t).fields.find((f) => f.xl <= x && x <= f.xr);
+      const field = engine.at(regular(values), t).fields.find((f) => f.xl <= x && x <= f.xr);
       assert.deepEqual([a.x, b.x, r.field], [field.xl, field.xr, field.name]);
     }
   });
 
   test('in a single-phase region, and on a boundary', () => {
-    assert.deepEqual(engine.phasesAt(SAMPLE, 1000, 0.1).phases, [{ phase: 'beta', x: 0.1, fraction: 1 }]);
-    assert.deepEqual(engine.phasesAt(SAMPLE, 1000, 0.9).phases, [{ phase: 'alpha', x: 0.9, fraction: 1 }]);
-    const f = engine.mapAt(SAMPLE, 1000).fields[0];
-    const r = engine.phasesAt(SAMPLE, 1000, f.xl);
+    assert.deepEqual(engine.phasesAt(regular(SAMPLE), 1000, 0.1).phases, [{ phase: 'beta', x: 0.1, fraction: 1 }]);
+    assert.deepEqual(engine.phasesAt(regular(SAMPLE), 1000, 0.9).phases, [{ phase: 'alpha', x: 0.9, fraction: 1 }]);
+    const f = engine.at(regular(SAMPLE), 1000).fields[0];
+    const r = engine.phasesAt(regular(SAMPLE), 1000, f.xl);
     assert.deepEqual(r.phases.map((p) => p.fraction), [1, 0]);
+  });
+});
+
+// The invariants are named by the engine's one rule, as binary-alloy-diagram
+// writes them on its picture: with two solids (the programs' default) and
+// with either phase the liquid (--liquid).
+describe('invariants named as the diagram program names them', () => {
+  const SETS = [
+    ['the gap set', EUTECTIC, 600, 1300],
+    ['a peritectic', [12000, 0, 0, 0, 0, 0, 20000, -10, 6000, -10], 400, 2100],
+    ['a gap in beta', [20000, 24000, 0, 0, 0, 0, 14000, -10, 8000, -10], 600, 1600],
+  ];
+  const KIND = /^(eu|peri|mono|meta|syn)tect(ic|oid) \d+\.\d\d K$/;
+  for (const [what, values, from, to] of SETS) {
+    for (const liquid of ['', 'alpha', 'beta']) {
+      test(`${what}, liquid ${liquid || 'neither'}`, () => {
+        const step = (to - from) / 699;
+        const run = runInFolder({ 'params.txt': parameterFileText(values) }, ['--params', 'params.txt', '--from', String(from),
+          '--to', String(to), '--step', String(step), '--svg', 'd.svg', ...(liquid ? ['--liquid', liquid] : [])], 'd.svg');
+        assert.equal(run.status, 0, run.err);
+        const drawn = [...run.table.matchAll(/<text[^>]*>([^<]*)</g)].map((m) => m[1]).filter((t) => KIND.test(t)).sort();
+        const named = engine.diagram(regular(values, liquid), from, to, 700).events.filter((e) => e.three)
+          .map((e) => `${e.name} ${engine.formatFixed(e.t, 2)} K`).sort();
+        assert.ok(named.length > 0);
+        assert.deepEqual(named, drawn);
+      });
+    }
+  }
+  test('the gap set: a eutectoid between two solids, a eutectic with beta the liquid', () => {
+    const name = (liquid) => engine.diagram(regular(EUTECTIC, liquid), 600, 1300, 700).events.filter((e) => e.three).map((e) => e.name);
+    assert.deepEqual([name(''), name('beta')], [['eutectoid'], ['eutectic']]);
   });
 });

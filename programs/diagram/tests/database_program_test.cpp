@@ -182,8 +182,8 @@ TEST_F(DatabaseProgram, RefusalsNameTheOptionOrFileAndLeaveNoTable) {
            {{"--tdb", "broken.tdb", "--components", "PB,SN"}, 1,
             "broken.tdb:4: FUNCTION starts inside FUNCTION F (line 3): '!' missing before it"},
            {{"--tdb", "ag_cu_ni.tdb", "--components", "CU,NI"}, 1,
-            "ag_cu_ni.tdb:77: phase NI3_ORDERED: the order-disorder part DIS_PART (TYPE_DEFINITION O at line "
-            "45) is not supported; leave the phase out with --phases"},
+            "ag_cu_ni.tdb:77: phase NI3_ORDERED: an order-disorder phase that does not reach both pure elements "
+            "(TYPE_DEFINITION O at line 45) is not supported; leave the phase out with --phases"},
            {{"--tdb", "al_zr.tdb", "--components", "AL,ZR", "--phases", "AL3ZR"}, 1,
             "al_zr.tdb: no chosen phase holds pure AL: the diagram needs a solution phase or a compound at "
             "each end (--phases)"},

@@ -26,6 +26,7 @@ namespace {
 
 using namespace alloy;
 using namespace alloy::diagram;
+using namespace alloy::report;
 using alloy::svg_test::Picture;
 using alloy::svg_test::Point;
 using alloy::svg_test::Polyline;
@@ -203,6 +204,12 @@ TEST_F(Figure, EveryFieldAndEveryInvariantOfComplexSystemsIsInThePicture) {
   write("gap.txt", "20000 0\n0 0\n0 0\n9800 -5\n9800 -5\n");
   const Picture gap = expect_complete({"--params", "gap.txt", "--from", "300", "--to", "2200", "--step", "0.5"}, "gap.svg");
   EXPECT_TRUE(gap.has_text("eutectoid 1000.76 K"));
+  // With beta the liquid, the same line is a eutectic, and nothing else moves.
+  const Picture liquid = expect_complete(
+      {"--params", "gap.txt", "--from", "300", "--to", "2200", "--step", "0.5", "--liquid", "beta"}, "gap-liquid.svg");
+  EXPECT_TRUE(liquid.has_text("eutectic 1000.76 K"));
+  EXPECT_FALSE(liquid.has_text("eutectoid 1000.76 K"));
+  EXPECT_EQ(liquid.texts.size(), gap.texts.size());
 }
 
 // The layout is made once in the page's pixels: the texts stand in the same

@@ -27,6 +27,7 @@ namespace {
 
 using namespace alloy;
 using namespace alloy::diagram;
+using namespace alloy::report;
 using alloy::svg_test::Picture;
 using alloy::svg_test::Point;
 using alloy::svg_test::Polyline;

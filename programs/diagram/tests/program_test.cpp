@@ -148,7 +148,8 @@ TEST_F(Program, BadOptionsAndFilesGiveOneLineAndNoTable) {
   }
   // What the option parser refuses: one line too, naming the option.
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {"--step", "abc"}, {"--bogus"}, {"--from"}, {"stray"}}) {
+           {"--step", "abc"}, {"--bogus"}, {"--from"}, {"stray"}, {"--liquid", "water"},
+           {"--liquid", "beta", "--tdb", "x.tdb", "--components", "A,B"}}) {
     const Outcome o = run(arguments);
     EXPECT_EQ(o.status, 2) << arguments[0];
     EXPECT_EQ(o.err.rfind("binary-alloy-diagram: ", 0), 0u) << o.err;
@@ -163,7 +164,7 @@ TEST_F(Program, HelpNamesEveryOption) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
   for (const char* option : {"--params", "--from", "--to", "--step", "--out", "--svg", "--plot", "--celsius", "--tdb",
-                             "--components", "--phases", "--gx-at"}) {
+                             "--components", "--phases", "--gx-at", "--liquid"}) {
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
   }
   EXPECT_FALSE(exists("PhaseDiagram.txt"));

@@ -1,15 +1,12 @@
 #include "plot_folder.hpp"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 
 #include "gnuplot.hpp"
 #include "platform/file_names.hpp"
+#include "platform/text_file.hpp"
 #include "program_output.hpp"
 #include "scripts.hpp"
 #include "calc/table_reader.hpp"
@@ -48,20 +45,12 @@ class Run {
 
   // The file's whole content, or nothing after saying why it cannot be read.
   std::optional<std::string> read(const char* name) {
-    std::error_code error;
-    if (!fs::is_regular_file(path(name), error)) {
-      problem(shown(name), error ? "cannot read it: " + error.message() : "not a file");
+    std::string text, error;
+    if (!platform::read_text_file(path(name).string(), text, error)) {
+      problem(shown(name), error);
       return std::nullopt;
     }
-    std::ifstream in(path(name), std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-      const int read_error = errno;
-      problem(shown(name), std::string("cannot read it: ") + (read_error ? std::strerror(read_error) : "read error"));
-      return std::nullopt;
-    }
-    return text.str();
+    return text;
   }
 
   void render(const std::string& script, const char* stem) {

@@ -1,10 +1,10 @@
 #include "scripts.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "calc/format.hpp"
 #include "curve_temperature.hpp"
 #include "picture_page.hpp"
 
@@ -27,13 +27,6 @@ constexpr double COARSE_PIXELS = 3.0;
 const char* const ALPHA_COLOUR = "#1f5fa8";
 const char* const BETA_COLOUR = "#c0392b";
 const char* const FIELD_COLOUR = "#8e8ec8";
-
-// Shortest text that reads back as the same double; never locale dependent.
-std::string number(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
 
 std::string fixed(double value, int decimals) {
   char text[64];
@@ -67,7 +60,7 @@ void add_datablock(std::string& script, const char* name, const std::vector<std:
     }
     for (std::size_t c = 0; c < columns.size(); ++c) {
       if (c > 0) script += ' ';
-      script += number(columns[c][row]);
+      script += format_shortest(columns[c][row]);
     }
     script += '\n';
   }
@@ -100,11 +93,238 @@ void place_foot_labels(FootLabel& first, FootLabel& second) {
 std::string foot_label_commands(int tag, const FootLabel& label) {
   const double text_y = 0.035 + 0.055 * label.row;  // graph units, the text's middle
   const double line_end = text_y + 0.03;
-  return "set arrow " + std::to_string(tag) + " from first " + number(label.x) + ", first " + number(label.y) +
-         " to first " + number(label.x) + ", graph " + number(line_end) +
+  return "set arrow " + std::to_string(tag) + " from first " + format_shortest(label.x) + ", first " + format_shortest(label.y) +
+         " to first " + format_shortest(label.x) + ", graph " + format_shortest(line_end) +
          " nohead dt 3 lw 1.2 lc rgb \"#555555\" back\n"
-         "set label " + std::to_string(tag) + " \"" + label.text + "\" at first " + number(label.x) + ", graph " +
-         number(text_y) + (label.text_on_the_right ? " left offset 0.4,0" : " right offset -0.4,0") + " front\n";
+         "set label " + std::to_string(tag) + " \"" + label.text + "\" at first " + format_shortest(label.x) + ", graph " +
+         format_shortest(text_y) + (label.text_on_the_right ? " left offset 0.4,0" : " right offset -0.4,0") + " front\n";
+}
+
+// The runs of a sweep's rows, sorted by temperature.  The sweep's step is
+// the smallest rise between two rows; a larger rise (beyond the two
+// decimals' rounding) is a run of unsolved temperatures, across which
+// nothing is joined.  Where the model has more than one common tangent the
+// solver may land on another one from one temperature to the next: the
+// boundary then jumps by far more than it moves elsewhere in the sweep, and
+// a line across the jump would draw a boundary that does not exist.
+struct SweepRuns {
+  double step = 0;
+  std::vector<std::size_t> breaks;  // rows that start a new run
+  int gaps = 0;
+  int jumps = 0;
+};
+
+bool unsolved_between(const std::vector<SweepTableRow>& rows, std::size_t i, double step) {
+  return rows[i].temperature - rows[i - 1].temperature > 1.5 * step + 0.011;
+}
+
+SweepRuns sweep_runs(const std::vector<SweepTableRow>& rows) {
+  SweepRuns runs;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const double rise = rows[i].temperature - rows[i - 1].temperature;
+    if (rise > 0 && (runs.step == 0 || rise < runs.step)) runs.step = rise;
+  }
+  auto shift = [&](std::size_t i) {
+    return std::max(std::fabs(rows[i].x1 - rows[i - 1].x1), std::fabs(rows[i].x2 - rows[i - 1].x2));
+  };
+  std::vector<double> shifts;
+  for (std::size_t i = 1; i < rows.size(); ++i) shifts.push_back(shift(i));
+  double typical_shift = 0;
+  if (!shifts.empty()) {
+    std::nth_element(shifts.begin(), shifts.begin() + shifts.size() / 2, shifts.end());
+    typical_shift = shifts[shifts.size() / 2];
+  }
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    if (unsolved_between(rows, i, runs.step)) {
+      runs.breaks.push_back(i);
+      ++runs.gaps;
+    } else if (shift(i) > std::max(0.05, 4 * typical_shift)) {
+      runs.breaks.push_back(i);
+      ++runs.jumps;
+    }
+  }
+  return runs;
+}
+
+// Steps too far apart for straight lines between the solved points to be
+// the boundary: a point lies off the chord of its neighbours by more than a
+// few pixels (or no run has three points to tell).  Then the points and
+// their tie-lines are drawn, and nothing between them.
+bool too_coarse(const std::vector<SweepTableRow>& rows, const std::vector<std::size_t>& breaks) {
+  bool bent = false;
+  bool judged = false;  // some run has three points
+  std::size_t start = 0;
+  for (std::size_t b = 0; b <= breaks.size(); ++b) {
+    const std::size_t end = b < breaks.size() ? breaks[b] : rows.size();
+    for (std::size_t i = start + 1; i + 1 < end; ++i) {
+      judged = true;
+      const double t0 = rows[i - 1].temperature, t1 = rows[i].temperature, t2 = rows[i + 1].temperature;
+      for (const auto x : {&SweepTableRow::x1, &SweepTableRow::x2}) {
+        const double chord = rows[i - 1].*x + (rows[i + 1].*x - rows[i - 1].*x) * (t1 - t0) / (t2 - t0);
+        if (std::fabs(rows[i].*x - chord) * AREA_WIDTH > COARSE_PIXELS) bent = true;
+      }
+    }
+    start = end;
+  }
+  return rows.size() >= 2 && (bent || !judged);
+}
+
+std::string sweep_title(const std::vector<SweepTableRow>& rows, const SweepRuns& runs, bool coarse) {
+  auto count = [](int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
+  const double t_low = rows.front().temperature;
+  const double t_high = rows.back().temperature;
+  std::string title = "Phase boundary of alpha + beta, " + format_shortest(t_low) + " K";
+  if (t_high - t_low > 0) title += " to " + format_shortest(t_high) + " K";
+  title += "\\n" + count(static_cast<int>(rows.size()), "solved temperature", "solved temperatures");
+  if (coarse) title += ", too far apart to draw the boundary: the solved points only";
+  if (runs.gaps > 0) title += ", " + count(runs.gaps, "unsolved gap", "unsolved gaps");
+  if (runs.jumps > 0) title += ", " + count(runs.jumps, "jump to another solution", "jumps to another solution");
+  return title;
+}
+
+// Runs of unsolved temperatures: a grey band across the width, named.
+std::string unsolved_bands(const std::vector<SweepTableRow>& rows, double step) {
+  std::string script;
+  int band_tag = 1;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    if (!unsolved_between(rows, i, step)) continue;
+    const double from = rows[i - 1].temperature, to = rows[i].temperature;
+    script += "set object " + std::to_string(band_tag) + " rect from graph 0, first " + format_shortest(from) +
+              " to graph 1, first " + format_shortest(to) + " fc rgb \"#e4e4e4\" fs solid 1.0 noborder behind\n";
+    script += "set label " + std::to_string(100 + band_tag) + " \"not solved from " + format_shortest(from) + " to " +
+              format_shortest(to) + " K\" at graph 0.98, first " + format_shortest(0.5 * (from + to)) +
+              " right font \",11\" textcolor rgb \"#555555\" front\n";
+    ++band_tag;
+  }
+  return script;
+}
+
+// The boundary's columns: temperature, X1 and X2 of each row.
+struct SweepColumns {
+  std::vector<double> t, x1, x2;
+};
+
+// The field: for each run, up one boundary and down the other.  A run of a
+// single temperature becomes a band `band` high, so that it shows.
+void add_field(std::string& script, const SweepColumns& c, const std::vector<std::size_t>& breaks, double band) {
+  std::vector<double> field_x, field_t;
+  std::vector<std::size_t> field_breaks;
+  std::size_t start = 0;
+  for (std::size_t b = 0; b <= breaks.size(); ++b) {
+    const std::size_t end = b < breaks.size() ? breaks[b] : c.t.size();
+    if (start > 0) field_breaks.push_back(field_x.size());
+    if (end - start == 1) {
+      field_x.insert(field_x.end(), {c.x1[start], c.x1[start], c.x2[start], c.x2[start]});
+      field_t.insert(field_t.end(), {c.t[start] - band, c.t[start] + band, c.t[start] + band, c.t[start] - band});
+    } else {
+      for (std::size_t i = start; i < end; ++i) {
+        field_x.push_back(c.x1[i]);
+        field_t.push_back(c.t[i]);
+      }
+      for (std::size_t i = end; i-- > start;) {
+        field_x.push_back(c.x2[i]);
+        field_t.push_back(c.t[i]);
+      }
+    }
+    start = end;
+  }
+  add_datablock(script, "Field", {field_x, field_t}, field_breaks);
+}
+
+// "alpha + beta" where the field is nearly at its widest, as near the middle
+// of the temperatures as that allows (between two tie-lines when only the
+// solved points are drawn), or beside the field with an arrow into it when
+// it is too narrow for the words.  Returns the row it is named at.
+std::size_t add_field_label(std::string& script, const SweepColumns& c, const std::vector<std::size_t>& breaks,
+                            bool coarse) {
+  const std::size_t n = c.t.size();
+  double widest_width = 0;
+  for (std::size_t i = 0; i < n; ++i) widest_width = std::max(widest_width, std::fabs(c.x1[i] - c.x2[i]));
+  const double t_middle = 0.5 * (c.t.front() + c.t.back());
+  std::size_t widest = n;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::fabs(c.x1[i] - c.x2[i]) < 0.9 * widest_width) continue;
+    if (widest == n || std::fabs(c.t[i] - t_middle) < std::fabs(c.t[widest] - t_middle)) widest = i;
+  }
+  const double field_width = std::fabs(c.x1[widest] - c.x2[widest]);
+  const double field_label_width = 13 * CHAR_WIDTH / AREA_WIDTH;
+  const double middle = 0.5 * (c.x1[widest] + c.x2[widest]);
+  if (field_width > field_label_width) {
+    const bool between = coarse && widest + 1 < n && (breaks.empty() || std::find(breaks.begin(), breaks.end(), widest + 1) == breaks.end());
+    const double label_t = between ? 0.5 * (c.t[widest] + c.t[widest + 1]) : c.t[widest];
+    const double label_x = between ? 0.25 * (c.x1[widest] + c.x2[widest] + c.x1[widest + 1] + c.x2[widest + 1]) : middle;
+    script += "set label 1 \"alpha + beta\" at " + format_shortest(label_x) + "," + format_shortest(label_t) + " center front\n";
+  } else {
+    const double right = std::max(c.x1[widest], c.x2[widest]);
+    const bool room_right = right + 0.06 + field_label_width < 1;
+    const double left = std::min(c.x1[widest], c.x2[widest]);
+    const double text_x = room_right ? right + 0.06 : left - 0.06;
+    script += "set label 1 \"alpha + beta\" at " + format_shortest(text_x) + "," + format_shortest(c.t[widest]) +
+              (room_right ? " left" : " right") + " front\n";
+    script += "set arrow 1 from " + format_shortest(room_right ? text_x - 0.01 : text_x + 0.01) + "," +
+              format_shortest(c.t[widest]) + " to " + format_shortest(middle) + "," + format_shortest(c.t[widest]) +
+              " size screen 0.01,20 lw 1 front\n";
+  }
+  return widest;
+}
+
+// Each single-phase field named where it is widest, away from the top and
+// bottom of the plot: alpha on the side of X1 (the alpha boundary) at the
+// row where the two-phase field is named.
+void add_phase_labels(std::string& script, const SweepColumns& c, std::size_t widest) {
+  const std::size_t n = c.t.size();
+  const double t_low = c.t.front(), t_high = c.t.back(), t_span = t_high - t_low;
+  const bool alpha_on_right = c.x1[widest] >= c.x2[widest];
+  const double phase_label_width = 6 * CHAR_WIDTH / AREA_WIDTH;
+  std::size_t left_row = n, right_row = n;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (t_span > 0 && (c.t[i] < t_low + 0.2 * t_span || c.t[i] > t_high - 0.2 * t_span)) continue;
+    const double left_edge = std::min(c.x1[i], c.x2[i]);
+    const double right_edge = std::max(c.x1[i], c.x2[i]);
+    if (left_row == n || left_edge > std::min(c.x1[left_row], c.x2[left_row])) left_row = i;
+    if (right_row == n || right_edge < std::max(c.x1[right_row], c.x2[right_row])) right_row = i;
+  }
+  if (left_row < n) {
+    const double edge = std::min(c.x1[left_row], c.x2[left_row]);
+    if (edge > phase_label_width + 0.04) {
+      script += std::string("set label 2 \"") + (alpha_on_right ? "beta" : "alpha") + "\" at " +
+                format_shortest(0.5 * edge) + "," + format_shortest(c.t[left_row]) + " center front\n";
+    }
+  }
+  if (right_row < n) {
+    const double edge = std::max(c.x1[right_row], c.x2[right_row]);
+    if (1 - edge > phase_label_width + 0.04) {
+      script += std::string("set label 3 \"") + (alpha_on_right ? "alpha" : "beta") + "\" at " +
+                format_shortest(0.5 * (1 + edge)) + "," + format_shortest(c.t[right_row]) + " center front\n";
+    }
+  }
+}
+
+// The plot command (the tie-lines' datablock added to the script when
+// coarse): the solved points with their tie-lines and nothing in between
+// when coarse, else the field and both boundaries.
+std::string sweep_plot(std::string& script, const SweepColumns& c, bool coarse) {
+  if (coarse) {
+    std::vector<double> tie_x, tie_t;
+    std::vector<std::size_t> tie_breaks;
+    for (std::size_t i = 0; i < c.t.size(); ++i) {
+      if (i > 0) tie_breaks.push_back(tie_x.size());
+      tie_x.insert(tie_x.end(), {c.x2[i], c.x1[i]});
+      tie_t.insert(tie_t.end(), {c.t[i], c.t[i]});
+    }
+    add_datablock(script, "Ties", {tie_x, tie_t}, tie_breaks);
+    return "plot $Ties using 1:2 with lines lw 1.2 dt 2 lc rgb \"#777777\" title \"tie-lines at the solved temperatures\", \\\n"
+           "     $Alpha using 1:2 with points pt 7 ps 0.9 lc rgb \"" + std::string(ALPHA_COLOUR) +
+           "\" title \"alpha boundary (X1)\", \\\n"
+           "     $Beta using 1:2 with points pt 7 ps 0.9 lc rgb \"" + std::string(BETA_COLOUR) +
+           "\" title \"beta boundary (X2)\"\n";
+  }
+  return "plot $Field with filledcurves closed fs transparent solid 0.35 noborder lc rgb \"" +
+         std::string(FIELD_COLOUR) + "\" title \"alpha + beta (two-phase field)\", \\\n"
+         "     $Alpha using 1:2 with linespoints lw 2 pt 7 ps 0.6 lc rgb \"" + std::string(ALPHA_COLOUR) +
+         "\" title \"alpha boundary (X1)\", \\\n"
+         "     $Beta using 1:2 with linespoints lw 2 pt 7 ps 0.6 lc rgb \"" + std::string(BETA_COLOUR) +
+         "\" title \"beta boundary (X2)\"\n";
 }
 
 }  // namespace
@@ -146,7 +366,7 @@ std::string gx_curves_script(const GxCurves& curves, TangentState state, const C
   // Room at the bottom for the compositions of the touching points.
   const double bottom = low - (drawn ? 0.16 : 0.05) * span;
   const double top = high + 0.05 * span;
-  script += "set yrange [" + number(bottom) + ":" + number(top) + "]\n";
+  script += "set yrange [" + format_shortest(bottom) + ":" + format_shortest(top) + "]\n";
   script += "set format y \"%.0f\"\n";
 
   add_datablock(script, "Curves", {curves.x, curves.g_alpha, curves.g_beta});
@@ -186,216 +406,40 @@ std::string sweep_script(std::vector<SweepTableRow> rows, tools::PictureFormat f
               "plot NaN notitle\n";
     return script;
   }
-
-  // The sweep's step is the smallest rise between two rows; a larger rise
-  // (beyond the two decimals' rounding) is a run of unsolved temperatures,
-  // across which nothing is joined.
-  double step = 0;
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    const double rise = rows[i].temperature - rows[i - 1].temperature;
-    if (rise > 0 && (step == 0 || rise < step)) step = rise;
-  }
-  // Where the model has more than one common tangent the solver may land on
-  // another one from one temperature to the next: the boundary then jumps by
-  // far more than it moves elsewhere in the sweep, and a line across the
-  // jump would draw a boundary that does not exist.
-  auto shift = [&](std::size_t i) {
-    return std::max(std::fabs(rows[i].x1 - rows[i - 1].x1), std::fabs(rows[i].x2 - rows[i - 1].x2));
-  };
-  std::vector<double> shifts;
-  for (std::size_t i = 1; i < rows.size(); ++i) shifts.push_back(shift(i));
-  double typical_shift = 0;
-  if (!shifts.empty()) {
-    std::nth_element(shifts.begin(), shifts.begin() + shifts.size() / 2, shifts.end());
-    typical_shift = shifts[shifts.size() / 2];
-  }
-  std::vector<std::size_t> breaks;  // rows that start a new run
-  int gaps = 0;
-  int jumps = 0;
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    if (rows[i].temperature - rows[i - 1].temperature > 1.5 * step + 0.011) {
-      breaks.push_back(i);
-      ++gaps;
-    } else if (shift(i) > std::max(0.05, 4 * typical_shift)) {
-      breaks.push_back(i);
-      ++jumps;
-    }
-  }
-
+  const SweepRuns runs = sweep_runs(rows);
+  const bool coarse = too_coarse(rows, runs.breaks);
   const double t_low = rows.front().temperature;
   const double t_high = rows.back().temperature;
   const double t_span = t_high - t_low;
   const double pad = t_span > 0 ? 0.06 * t_span : 50;
 
-  // Steps too far apart for straight lines between the solved points to be
-  // the boundary: a point lies off the chord of its neighbours by more than
-  // a few pixels (or no run has three points to tell).  Then the points and
-  // their tie-lines are drawn, and nothing between them.
-  bool bent = false;
-  bool judged = false;  // some run has three points
-  std::size_t start = 0;
-  for (std::size_t b = 0; b <= breaks.size(); ++b) {
-    const std::size_t end = b < breaks.size() ? breaks[b] : rows.size();
-    for (std::size_t i = start + 1; i + 1 < end; ++i) {
-      judged = true;
-      const double t0 = rows[i - 1].temperature, t1 = rows[i].temperature, t2 = rows[i + 1].temperature;
-      for (const auto x : {&SweepTableRow::x1, &SweepTableRow::x2}) {
-        const double chord = rows[i - 1].*x + (rows[i + 1].*x - rows[i - 1].*x) * (t1 - t0) / (t2 - t0);
-        if (std::fabs(rows[i].*x - chord) * AREA_WIDTH > COARSE_PIXELS) bent = true;
-      }
-    }
-    start = end;
-  }
-  const bool coarse = rows.size() >= 2 && (bent || !judged);
-  auto count = [](int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
-  std::string title = "Phase boundary of alpha + beta, " + number(t_low) + " K";
-  if (t_span > 0) title += " to " + number(t_high) + " K";
-  title += "\\n" + count(static_cast<int>(rows.size()), "solved temperature", "solved temperatures");
-  if (coarse) title += ", too far apart to draw the boundary: the solved points only";
-  if (gaps > 0) title += ", " + count(gaps, "unsolved gap", "unsolved gaps");
-  if (jumps > 0) title += ", " + count(jumps, "jump to another solution", "jumps to another solution");
-  std::string script = preamble(title, format);
+  std::string script = preamble(sweep_title(rows, runs, coarse), format);
   script += "set ylabel \"T (K)\"\n";
   // The frame ends at the first and last solved temperatures: nothing
   // closes the field there as if it were an invariant.
   if (t_span > 0) {
-    script += "set yrange [" + number(t_low) + ":" + number(t_high) + "]\n";
+    script += "set yrange [" + format_shortest(t_low) + ":" + format_shortest(t_high) + "]\n";
   } else {
-    script += "set yrange [" + number(t_low - pad) + ":" + number(t_high + pad) + "]\n";
+    script += "set yrange [" + format_shortest(t_low - pad) + ":" + format_shortest(t_high + pad) + "]\n";
   }
-  // Runs of unsolved temperatures: a grey band across the width, named.
-  int band_tag = 1;
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    if (!(rows[i].temperature - rows[i - 1].temperature > 1.5 * step + 0.011)) continue;
-    const double from = rows[i - 1].temperature, to = rows[i].temperature;
-    script += "set object " + std::to_string(band_tag) + " rect from graph 0, first " + number(from) +
-              " to graph 1, first " + number(to) + " fc rgb \"#e4e4e4\" fs solid 1.0 noborder behind\n";
-    script += "set label " + std::to_string(100 + band_tag) + " \"not solved from " + number(from) + " to " +
-              number(to) + " K\" at graph 0.98, first " + number(0.5 * (from + to)) +
-              " right font \",11\" textcolor rgb \"#555555\" front\n";
-    ++band_tag;
-  }
+  script += unsolved_bands(rows, runs.step);
 
-  std::vector<double> t, x1, x2;
+  SweepColumns columns;
   for (const auto& row : rows) {
-    t.push_back(row.temperature);
-    x1.push_back(row.x1);
-    x2.push_back(row.x2);
+    columns.t.push_back(row.temperature);
+    columns.x1.push_back(row.x1);
+    columns.x2.push_back(row.x2);
   }
-  // The field: for each run, up one boundary and down the other.  A run of
-  // a single temperature becomes a thin band, so that it shows.
-  const double band = (step > 0 ? 0.25 * step : 0.1 * pad);
-  std::vector<double> field_x, field_t;
-  std::vector<std::size_t> field_breaks;
-  start = 0;
-  for (std::size_t b = 0; b <= breaks.size(); ++b) {
-    const std::size_t end = b < breaks.size() ? breaks[b] : rows.size();
-    if (start > 0) field_breaks.push_back(field_x.size());
-    if (end - start == 1) {
-      field_x.insert(field_x.end(), {x1[start], x1[start], x2[start], x2[start]});
-      field_t.insert(field_t.end(), {t[start] - band, t[start] + band, t[start] + band, t[start] - band});
-    } else {
-      for (std::size_t i = start; i < end; ++i) {
-        field_x.push_back(x1[i]);
-        field_t.push_back(t[i]);
-      }
-      for (std::size_t i = end; i-- > start;) {
-        field_x.push_back(x2[i]);
-        field_t.push_back(t[i]);
-      }
-    }
-    start = end;
-  }
-  add_datablock(script, "Field", {field_x, field_t}, field_breaks);
-  add_datablock(script, "Alpha", {x1, t}, breaks);
-  add_datablock(script, "Beta", {x2, t}, breaks);
-
-  // "alpha + beta" where the field is nearly at its widest, as near the
-  // middle of the temperatures as that allows; each single-phase field named
-  // where it is widest, away from the top and bottom of the plot.
-  double widest_width = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) widest_width = std::max(widest_width, std::fabs(x1[i] - x2[i]));
-  const double t_middle = 0.5 * (t_low + t_high);
-  std::size_t widest = rows.size();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (std::fabs(x1[i] - x2[i]) < 0.9 * widest_width) continue;
-    if (widest == rows.size() || std::fabs(t[i] - t_middle) < std::fabs(t[widest] - t_middle)) widest = i;
-  }
-  const double field_width = std::fabs(x1[widest] - x2[widest]);
-  const double field_label_width = 13 * CHAR_WIDTH / AREA_WIDTH;
-  const double middle = 0.5 * (x1[widest] + x2[widest]);
-  if (field_width > field_label_width) {
-    // Between two tie-lines when only the solved points are drawn.
-    const bool between = coarse && widest + 1 < rows.size() && (breaks.empty() || std::find(breaks.begin(), breaks.end(), widest + 1) == breaks.end());
-    const double label_t = between ? 0.5 * (t[widest] + t[widest + 1]) : t[widest];
-    const double label_x = between ? 0.25 * (x1[widest] + x2[widest] + x1[widest + 1] + x2[widest + 1]) : middle;
-    script += "set label 1 \"alpha + beta\" at " + number(label_x) + "," + number(label_t) + " center front\n";
-  } else {
-    // Too narrow for the words: beside the field, with an arrow into it.
-    const double right = std::max(x1[widest], x2[widest]);
-    const bool room_right = right + 0.06 + field_label_width < 1;
-    const double left = std::min(x1[widest], x2[widest]);
-    const double text_x = room_right ? right + 0.06 : left - 0.06;
-    script += "set label 1 \"alpha + beta\" at " + number(text_x) + "," + number(t[widest]) +
-              (room_right ? " left" : " right") + " front\n";
-    script += "set arrow 1 from " + number(room_right ? text_x - 0.01 : text_x + 0.01) + "," +
-              number(t[widest]) + " to " + number(middle) + "," + number(t[widest]) +
-              " size screen 0.01,20 lw 1 front\n";
-  }
+  add_field(script, columns, runs.breaks, runs.step > 0 ? 0.25 * runs.step : 0.1 * pad);
+  add_datablock(script, "Alpha", {columns.x1, columns.t}, runs.breaks);
+  add_datablock(script, "Beta", {columns.x2, columns.t}, runs.breaks);
+  const std::size_t widest = add_field_label(script, columns, runs.breaks, coarse);
   // The single-phase fields are named only when the boundary is one curve
   // on each side: after a jump to another solution, which side is which
   // phase is no longer one answer.
-  if (jumps == 0) {
-    const bool alpha_on_right = x1[widest] >= x2[widest];
-    const double phase_label_width = 6 * CHAR_WIDTH / AREA_WIDTH;
-    std::size_t left_row = rows.size(), right_row = rows.size();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (t_span > 0 && (t[i] < t_low + 0.2 * t_span || t[i] > t_high - 0.2 * t_span)) continue;
-      const double left_edge = std::min(x1[i], x2[i]);
-      const double right_edge = std::max(x1[i], x2[i]);
-      if (left_row == rows.size() || left_edge > std::min(x1[left_row], x2[left_row])) left_row = i;
-      if (right_row == rows.size() || right_edge < std::max(x1[right_row], x2[right_row])) right_row = i;
-    }
-    if (left_row < rows.size()) {
-      const double edge = std::min(x1[left_row], x2[left_row]);
-      if (edge > phase_label_width + 0.04) {
-        script += std::string("set label 2 \"") + (alpha_on_right ? "beta" : "alpha") + "\" at " +
-                  number(0.5 * edge) + "," + number(t[left_row]) + " center front\n";
-      }
-    }
-    if (right_row < rows.size()) {
-      const double edge = std::max(x1[right_row], x2[right_row]);
-      if (1 - edge > phase_label_width + 0.04) {
-        script += std::string("set label 3 \"") + (alpha_on_right ? "alpha" : "beta") + "\" at " +
-                  number(0.5 * (1 + edge)) + "," + number(t[right_row]) + " center front\n";
-      }
-    }
-  }
-
-  if (coarse) {
-    // The solved points with their tie-lines, and nothing in between.
-    std::vector<double> tie_x, tie_t;
-    std::vector<std::size_t> tie_breaks;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (i > 0) tie_breaks.push_back(tie_x.size());
-      tie_x.insert(tie_x.end(), {x2[i], x1[i]});
-      tie_t.insert(tie_t.end(), {t[i], t[i]});
-    }
-    add_datablock(script, "Ties", {tie_x, tie_t}, tie_breaks);
-    script += "plot $Ties using 1:2 with lines lw 1.2 dt 2 lc rgb \"#777777\" title \"tie-lines at the solved temperatures\", \\\n";
-    script += "     $Alpha using 1:2 with points pt 7 ps 0.9 lc rgb \"" + std::string(ALPHA_COLOUR) +
-              "\" title \"alpha boundary (X1)\", \\\n";
-    script += "     $Beta using 1:2 with points pt 7 ps 0.9 lc rgb \"" + std::string(BETA_COLOUR) +
-              "\" title \"beta boundary (X2)\"\n";
-    return script;
-  }
-  script += "plot $Field with filledcurves closed fs transparent solid 0.35 noborder lc rgb \"" +
-            std::string(FIELD_COLOUR) + "\" title \"alpha + beta (two-phase field)\", \\\n";
-  script += "     $Alpha using 1:2 with linespoints lw 2 pt 7 ps 0.6 lc rgb \"" + std::string(ALPHA_COLOUR) +
-            "\" title \"alpha boundary (X1)\", \\\n";
-  script += "     $Beta using 1:2 with linespoints lw 2 pt 7 ps 0.6 lc rgb \"" + std::string(BETA_COLOUR) +
-            "\" title \"beta boundary (X2)\"\n";
-  return script;
+  if (runs.jumps == 0) add_phase_labels(script, columns, widest);
+  const std::string plot = sweep_plot(script, columns, coarse);
+  return script + plot;
 }
 
 }  // namespace alloy::plot

@@ -1,19 +1,19 @@
 // Text made from the diagram of a system read from a database: the table
 // file (the same layout as the regular-solution model's), the summary with
 // the invariants named by kind and the G-X table of one temperature (the
-// pictures are database_picture.hpp's).  Pure functions; writing is the
+// pictures are the program's).  Pure functions; writing is the
 // caller's business.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "diagram_records/temperature_range.hpp"
-#include "diagram_text.hpp"
-#include "general_mapper/hull_map.hpp"
 #include "binary_model/binary_model.hpp"
+#include "diagram_records/temperature_range.hpp"
+#include "general_mapper/hull_map.hpp"
+#include "report/diagram_text.hpp"
 
-namespace alloy::diagram {
+namespace alloy::report {
 
 // What the texts say the system is: its elements (B is the one whose mole
 // fraction is X(B)) and where it comes from, as shown to the user.
@@ -66,4 +66,4 @@ std::string format_gx_table(const BinaryModel& model,
 std::string format_gx_summary(const BinaryModel& model, const TemperatureMap& map,
                               const SystemNames& names, const std::string& table_path);
 
-}  // namespace alloy::diagram
+}  // namespace alloy::report

@@ -1,22 +1,17 @@
 // Text made from the equilibria of one alloy of a database system: the
-// property diagram's table and summary (--step-at) and the Scheil-Gulliver
-// path's (--scheil), and their pictures' gnuplot scripts.  Pure functions;
-// writing is the caller's business.
+// property diagram's table and summary and the Scheil-Gulliver path's.
+// Pure functions; writing is the caller's business.
 #pragma once
 
 #include <string>
 
-#include "database_text.hpp"
-#include "diagram_records/temperature_range.hpp"
 #include "binary_model/binary_model.hpp"
-#include "picture_format.hpp"
+#include "diagram_records/temperature_range.hpp"
+#include "report/database_text.hpp"
 #include "solidification/property_diagram.hpp"
 #include "solidification/scheil.hpp"
 
-namespace alloy::diagram {
-
-inline constexpr const char* STEP_TABLE_FILE = "Step.txt";
-inline constexpr const char* SCHEIL_TABLE_FILE = "Scheil.txt";
+namespace alloy::report {
 
 // "Temp.(K)\tf(P1)\tf(P2)...\tX(P1)\tX(P2)...", then one row per temperature
 // ("%.2f", the amounts and compositions "%.6f"; the composition of a phase
@@ -42,21 +37,7 @@ std::string format_scheil_table(const BinaryModel& model, const solidification::
 std::string format_scheil_summary(const BinaryModel& model, const solidification::ScheilPath& path,
                                   double step, const SystemNames& names, const std::string& table_path);
 
-// The property diagram's picture: each phase's amount against temperature,
-// the changes marked with their temperatures.
-std::string step_picture_script(const BinaryModel& model,
-                                const solidification::PropertyDiagram& step, const SystemNames& names,
-                                const std::string& tdb_path, tools::PictureFormat format);
-
-// The Scheil path's picture: temperature against the fraction of solid,
-// beside the equilibrium solidification of the same alloy (equilibrium's
-// rows on the path's temperatures, if given), the end marked.
-std::string scheil_picture_script(const BinaryModel& model, const solidification::ScheilPath& path,
-                                  const solidification::PropertyDiagram* equilibrium,
-                                  const SystemNames& names, const std::string& tdb_path,
-                                  tools::PictureFormat format);
-
 // "X(SN) = 0.3": the alloy as typed.
 std::string alloy_text(const SystemNames& names, double x);
 
-}  // namespace alloy::diagram
+}  // namespace alloy::report

@@ -1,10 +1,10 @@
-// Reading a whole text file given on the command line.
+// Reading a whole text file: a database, a list of measured points, a table.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-namespace alloy::tools {
+namespace alloy::platform {
 
 // Reads the regular file at path into text.  A FIFO, a device or a folder in
 // its place is refused without waiting on it, and so is a file of more than
@@ -14,4 +14,4 @@ namespace alloy::tools {
 bool read_text_file(const std::string& path, std::string& text, std::string& error,
                     std::size_t max_bytes = std::size_t{64} << 20);
 
-}  // namespace alloy::tools
+}  // namespace alloy::platform

@@ -1,6 +1,6 @@
-// Text made from a mapped phase diagram: the table file and the summary of
-// the standard output (the picture is diagram_picture.hpp's).  Pure functions;
-// writing is the caller's business.
+// Text made from a mapped phase diagram of the regular-solution model: the
+// table and the summary, and the pieces the other reports share with them.
+// Pure functions; writing is the caller's business.
 #pragma once
 
 #include <functional>
@@ -13,10 +13,8 @@
 #include "diagram_records/temperature_range.hpp"
 #include "model/regular_solution.hpp"
 
-namespace alloy::diagram {
+namespace alloy::report {
 
-// The shortest text that reads back as the same double: 0.1, 1e+12.
-std::string shortest_text(double value);
 
 inline constexpr const char* TABLE_HEADER = "Temp.(K)\tRegion\tX(B) left\tX(B) right\n";
 
@@ -75,10 +73,45 @@ inline constexpr std::size_t TABLE_CHUNK = 1 << 16;
 // `last`, whatever it holds) and empties it.  False when the sink refused.
 bool pass_on(std::string& out, const TableSink& sink, bool last = false);
 
-// The table: the header, then for each temperature one row per two-phase field
-// ("%.2f\t%s\t%.6f\t%.6f"), or a single row "T\talpha\t\t" when one phase is
-// stable across the whole range of compositions.  write_table gives it to
-// the sink chunk by chunk; format_table returns it whole.
+// What a table's writer gives its sink, as one text.
+std::string whole_table(const std::function<bool(const TableSink&)>& write);
+
+// The table of a phase diagram of either mapper, its phases named by
+// name(phase): TABLE_HEADER, then for each temperature one row per two-phase
+// field ("%.2f\tLEFT+RIGHT\t%.6f\t%.6f"), or a single row "T\tPHASE\t\t" when
+// one phase is stable across the whole range of compositions; given to the
+// sink chunk by chunk.
+template <class Diagram, class Name>
+bool write_phase_table(const Diagram& diagram, Name name, const TableSink& sink) {
+  std::string out = TABLE_HEADER;
+  out.reserve(TABLE_CHUNK + 256);
+  for (const auto& row : diagram.rows) {
+    if (!pass_on(out, sink)) return false;
+    if (row.fields.empty()) {
+      append_fixed(out, row.temperature, 2);
+      out += '\t';
+      out += name(row.single_phase);
+      out += "\t\t\n";
+      continue;
+    }
+    for (const auto& field : row.fields) {
+      append_fixed(out, row.temperature, 2);
+      out += '\t';
+      out += name(field.left_phase);
+      out += '+';
+      out += name(field.right_phase);
+      out += '\t';
+      append_fixed(out, field.left.x, 6);
+      out += '\t';
+      append_fixed(out, field.right.x, 6);
+      out += '\n';
+    }
+  }
+  return pass_on(out, sink, true);
+}
+
+// The regular-solution model's table (phases alpha and beta): write_table
+// gives it to the sink chunk by chunk; format_table returns it whole.
 bool write_table(const PhaseDiagram& diagram, const TableSink& sink);
 std::string format_table(const PhaseDiagram& diagram);
 
@@ -92,4 +125,8 @@ void append_range_line(std::string& out, const TemperatureRange& range, const st
 std::string format_summary(const PhaseDiagram& diagram, const TemperatureRange& range,
                            const std::string& table_path);
 
-}  // namespace alloy::diagram
+// One line naming the parameter with index `index` (in the order of
+// PARAMETER_NAMES) and its value, which is beyond what is mapped.
+std::string parameter_range_message(int index, double value);
+
+}  // namespace alloy::report

@@ -1,4 +1,4 @@
-#include "text_file.hpp"
+#include "platform/text_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-namespace alloy::tools {
+namespace alloy::platform {
 
 namespace {
 
@@ -65,4 +65,4 @@ bool read_text_file(const std::string& path, std::string& text, std::string& err
   return true;
 }
 
-}  // namespace alloy::tools
+}  // namespace alloy::platform

@@ -1,4 +1,4 @@
-#include "console/number_reader.hpp"
+#include "model/number_reader.hpp"
 
 #include <cerrno>
 #include <charconv>

@@ -2,17 +2,18 @@
 // the phases by number and name, at each mapped temperature the two-phase
 // fields from left to right, and the events between temperatures with the
 // compositions each phase has there.  Built from the mapper's result
-// records; the regular-solution mapper's adapter is here.
+// records of either mapper.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "binary_model/binary_model.hpp"
 #include "diagram_records/phase_diagram.hpp"
 #include "diagram_records/temperature_range.hpp"
 
-namespace alloy::diagram {
+namespace alloy::report {
 
 struct DiagramData {
   struct PhaseEntry {
@@ -74,9 +75,15 @@ void to_weight_fractions(DiagramData& data, double mass_a, double mass_b);
 
 
 // The regular-solution diagram: phases alpha (0) and beta (1), each
-// three-phase line named by its kind as a database's is, both phases taken
-// for solids (eutectoid, monotectoid or peritectoid).
+// three-phase line named by its kind as a database's is (the analytic mapper
+// names it from the parameter set's liquid: with none, both phases are solids
+// and it is a eutectoid, monotectoid or peritectoid).
 DiagramData regular_solution_data(const PhaseDiagram& diagram, const TemperatureRange& range);
+
+// The diagram of a database system: the database's phase names, compounds at
+// their composition, the invariants named by kind.
+DiagramData database_data(const BinaryModel& model, const PhaseDiagram& diagram,
+                          const TemperatureRange& range);
 
 // The title's first line for the regular-solution model: "A-B phase
 // diagram, regular-solution model, sample parameter set" or "..., parameters
@@ -88,4 +95,4 @@ std::string regular_solution_title(const std::string& params_file);
 // 0.1 K", each number as typed (the shortest text of the double).
 std::string range_title(const TemperatureRange& range);
 
-}  // namespace alloy::diagram
+}  // namespace alloy::report

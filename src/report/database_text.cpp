@@ -1,12 +1,13 @@
-#include "database_text.hpp"
+#include "report/database_text.hpp"
 
 #include <algorithm>
 
 #include "calc/format.hpp"
 #include "calc/tables.hpp"
-#include "diagram_text.hpp"
 
-namespace alloy::diagram {
+namespace alloy::report {
+
+
 namespace {
 
 
@@ -34,39 +35,13 @@ std::string database_region_name(const BinaryModel& model, const Field& field) {
 }
 
 std::string format_database_table(const BinaryModel& model, const PhaseDiagram& diagram) {
-  std::string whole;
-  write_database_table(model, diagram, [&](std::string_view chunk) {
-    whole += chunk;
-    return true;
-  });
-  return whole;
+  return whole_table([&](const TableSink& sink) { return write_database_table(model, diagram, sink); });
 }
 
 bool write_database_table(const BinaryModel& model, const PhaseDiagram& diagram,
                           const TableSink& sink) {
-  std::string out = TABLE_HEADER;
-  out.reserve(TABLE_CHUNK + 256);
-  for (const TemperatureMap& row : diagram.rows) {
-    if (!pass_on(out, sink)) return false;
-    if (row.fields.empty()) {
-      append_fixed(out, row.temperature, 2);
-      out += '\t';
-      out += name_of(model, row.single_phase);
-      out += "\t\t\n";
-      continue;
-    }
-    for (const Field& field : row.fields) {
-      append_fixed(out, row.temperature, 2);
-      out += '\t';
-      out += database_region_name(model, field);
-      out += '\t';
-      append_fixed(out, field.left.x, 6);
-      out += '\t';
-      append_fixed(out, field.right.x, 6);
-      out += '\n';
-    }
-  }
-  return pass_on(out, sink, true);
+  return write_phase_table(diagram, [&](std::size_t phase) -> const std::string& { return name_of(model, phase); },
+                           sink);
 }
 
 std::string format_database_summary(const BinaryModel& model, const PhaseDiagram& diagram,
@@ -124,12 +99,7 @@ std::string format_database_summary(const BinaryModel& model, const PhaseDiagram
 
 std::string format_gx_table(const BinaryModel& model, const PhasesAtTemperature& phases,
                             const TemperatureMap& map, const SystemNames& names) {
-  std::string whole;
-  write_gx_table(model, phases, map, names, [&](std::string_view chunk) {
-    whole += chunk;
-    return true;
-  });
-  return whole;
+  return whole_table([&](const TableSink& sink) { return write_gx_table(model, phases, map, names, sink); });
 }
 
 bool write_gx_table(const BinaryModel& model, const PhasesAtTemperature& phases,
@@ -199,4 +169,4 @@ std::string format_gx_summary(const BinaryModel& model, const TemperatureMap& ma
   return out;
 }
 
-}  // namespace alloy::diagram
+}  // namespace alloy::report

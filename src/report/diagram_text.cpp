@@ -1,10 +1,11 @@
-#include "diagram_text.hpp"
-
-#include <charconv>
+#include "report/diagram_text.hpp"
 
 #include "calc/format.hpp"
+#include "regular_mapper/parameter_range.hpp"
 
-namespace alloy::diagram {
+namespace alloy::report {
+
+
 namespace {
 
 void append_phases(std::string& out, const std::vector<std::size_t>& phases) {
@@ -23,12 +24,6 @@ void append_compositions(std::string& out, const std::vector<double>& xs) {
   }
 }
 
-std::string shortest_text(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
 bool pass_on(std::string& out, const TableSink& sink, bool last) {
   if (out.size() < TABLE_CHUNK && !last) return true;
   const bool taken = sink(out);
@@ -36,41 +31,21 @@ bool pass_on(std::string& out, const TableSink& sink, bool last) {
   return taken;
 }
 
-std::string format_table(const PhaseDiagram& diagram) {
+std::string whole_table(const std::function<bool(const TableSink&)>& write) {
   std::string whole;
-  write_table(diagram, [&](std::string_view chunk) {
+  write([&](std::string_view chunk) {
     whole += chunk;
     return true;
   });
   return whole;
 }
 
+std::string format_table(const PhaseDiagram& diagram) {
+  return whole_table([&](const TableSink& sink) { return write_table(diagram, sink); });
+}
+
 bool write_table(const PhaseDiagram& diagram, const TableSink& sink) {
-  std::string out = TABLE_HEADER;
-  out.reserve(TABLE_CHUNK + 256);
-  for (const TemperatureMap& row : diagram.rows) {
-    if (!pass_on(out, sink)) return false;
-    if (row.fields.empty()) {
-      append_fixed(out, row.temperature, 2);
-      out += '\t';
-      out += phase_name(row.single_phase);
-      out += "\t\t\n";
-      continue;
-    }
-    for (const Field& field : row.fields) {
-      append_fixed(out, row.temperature, 2);
-      out += '\t';
-      out += phase_name(field.left_phase);
-      out += '+';
-      out += phase_name(field.right_phase);
-      out += '\t';
-      append_fixed(out, field.left.x, 6);
-      out += '\t';
-      append_fixed(out, field.right.x, 6);
-      out += '\n';
-    }
-  }
-  return pass_on(out, sink, true);
+  return write_phase_table(diagram, [](std::size_t phase) { return phase_name(phase); }, sink);
 }
 
 void append_range_line(std::string& out, const TemperatureRange& range, const std::string& table_path) {
@@ -80,7 +55,7 @@ void append_range_line(std::string& out, const TemperatureRange& range, const st
   out += " K to ";
   append_fixed(out, range.at(range.count - 1), 2);
   out += " K in steps of ";
-  out += shortest_text(range.step);
+  out += format_shortest(range.step);
   out += " K, table in ";
   out += table_path;
   out += '\n';
@@ -138,4 +113,10 @@ std::string format_summary(const PhaseDiagram& diagram, const TemperatureRange& 
   return out;
 }
 
-}  // namespace alloy::diagram
+std::string parameter_range_message(int index, double value) {
+  return std::string(PARAMETER_NAMES[static_cast<std::size_t>(index)]) + ": " +
+         format_shortest(value) + " is out of range (magnitudes up to " +
+         format_shortest(regular_mapper::MAX_PARAMETER) + " are mapped)";
+}
+
+}  // namespace alloy::report

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "diagram_text.hpp"
 #include "regular_mapper/tie_line.hpp"
+#include "report/diagram_text.hpp"
 
 namespace {
 
 using namespace alloy;
-using namespace alloy::diagram;
+using namespace alloy::report;
 
 // The regular solution's phases by number.
 constexpr std::size_t ALPHA = 0;

@@ -1,0 +1,233 @@
+// Order-disorder phases (a phase with its disordered part): the ordered
+// phase equals its disordered part wherever its substitutional sublattices
+// hold equal fractions, the second-order transition of the Bragg-Williams
+// B2 phase where theory puts it, the internal equilibrium against a brute
+// force, the derivatives and potentials, the phase that never disorders, and
+// the loader's refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "calphad/binary_system.hpp"
+#include "calphad/cef.hpp"
+#include "support/text_files.hpp"
+
+namespace alloy::calphad::order_disorder_tests {
+namespace {
+
+constexpr double ORDERING_ENERGY = -8339.45353;  // u of tests/data/tdb/co_fe_b2.tdb, J/mol
+constexpr double ORDERING_TEMPERATURE = 1003.0;  // -u/R, K
+
+std::string fixture() {
+  std::string path = TDB_DATA_DIR;
+  path += "/co_fe_b2.tdb";
+  return test_support::read_file(path);
+}
+
+BinarySystem load(const std::string& text, const std::vector<std::string>& phases = {}) {
+  BinarySystem system;
+  std::string error;
+  EXPECT_TRUE(load_binary_system(text, "co_fe_b2.tdb", "CO", "FE", phases, system, error)) << error;
+  return system;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// Site fractions (Co, Fe on each substitutional sublattice, then VA) with
+// X(Fe) = x on both substitutional sublattices, or x +- eta.
+std::vector<double> site_fractions(double x, double eta = 0) {
+  return {1 - x - eta, x + eta, 1 - x + eta, x - eta, 1};
+}
+
+// The disordered part alone is BCC_A2 loaded as a phase of its own (a
+// one-sublattice solution, evaluated by other code): the B2 phase equals it
+// wherever both sublattices hold the same fractions, at every composition
+// and temperature, magnetic term included.
+TEST(OrderDisorderPhase, EqualsItsDisorderedPartWhereTheSublatticesAgree) {
+  const BinarySystem both = load(fixture());
+  ASSERT_EQ(both.phases.size(), 1u) << "the disordered part is the ordered phase's branch, not a phase";
+  EXPECT_EQ(both.phases[0].name(), "BCC_B2");
+  const BinarySystem a2 = load(fixture(), {"BCC_A2"});
+  ASSERT_EQ(a2.phases.size(), 1u);
+  for (double t : {500.0, 1000.0, 1500.0}) {
+    const PhaseAtTemperature b2 = both.phases[0].at_temperature(t);
+    const PhaseAtTemperature dis = a2.phases[0].at_temperature(t);
+    detail::CefValue f;
+    for (double x : {0.01, 0.2, 0.5, 0.77, 0.99}) {
+      b2.sublattice_model()->gibbs_per_atom(site_fractions(x), f);
+      const double g = dis.at(x, 1 - x).g;
+      EXPECT_NEAR(f.v, g, 1e-9 * std::fabs(g)) << "x = " << x << " T = " << t;
+    }
+  }
+}
+
+// Bragg-Williams: the disordered state orders where T < T_c(X) =
+// 4 T_c(1/2) X (1 - X), a second-order transition, so the two sublattices'
+// fractions part inside that range and agree outside it, and G lies below
+// the disordered part's only inside it.
+TEST(OrderDisorderPhase, OrdersInsideTheSecondOrderLine) {
+  const BinarySystem b2 = load(fixture());
+  const BinarySystem a2 = load(fixture(), {"BCC_A2"});
+  for (double t : {600.0, 900.0, 990.0}) {
+    const PhaseAtTemperature at = b2.phases[0].at_temperature(t);
+    const PhaseAtTemperature dis = a2.phases[0].at_temperature(t);
+    // The ends of the ordered range: X (1 - X) = T / (4 T_c(1/2)).
+    const double edge = 0.5 - std::sqrt(0.25 - t / (4 * ORDERING_TEMPERATURE));
+    for (double x : {edge - 0.03, edge - 0.005, edge + 0.005, edge + 0.03, 0.5, 1 - edge - 0.01, 1 - edge + 0.01}) {
+      if (!(x > 0 && x < 1)) continue;
+      const std::vector<double> y = at.site_fractions(x, 1 - x);
+      ASSERT_EQ(y.size(), 5u);
+      const double order = std::fabs(y[1] - y[3]);
+      const double g = at.at(x, 1 - x).g, g_dis = dis.at(x, 1 - x).g;
+      const std::string where = "x = " + std::to_string(x) + " T = " + std::to_string(t);
+      if (x > edge && x < 1 - edge) {
+        EXPECT_GT(order, 1e-3) << where;
+        EXPECT_LT(g, g_dis - 1e-6) << where;
+      } else {
+        EXPECT_LT(order, 1e-5) << where;
+        EXPECT_NEAR(g, g_dis, 1e-9 * std::fabs(g_dis)) << where;
+      }
+    }
+  }
+  // Above T_c(1/2) it is disordered everywhere.
+  const PhaseAtTemperature above = b2.phases[0].at_temperature(1050);
+  const std::vector<double> y = above.site_fractions(0.5, 0.5);
+  EXPECT_LT(std::fabs(y[1] - y[3]), 1e-5);
+}
+
+// The internal equilibrium against random site fractions (none lies below
+// G at its composition), and the derivatives and chemical potentials against
+// their definitions, on both sides of the transition.
+TEST(OrderDisorderPhase, InternalEquilibriumDerivativesAndPotentials) {
+  const BinarySystem b2 = load(fixture());
+  std::mt19937_64 random(5);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  detail::CefValue f;
+  for (double t : {700.0, 950.0, 1200.0}) {
+    const PhaseAtTemperature at = b2.phases[0].at_temperature(t);
+    const detail::CefAtTemperature& cef = *at.sublattice_model();
+    for (int i = 0; i < 800; ++i) {
+      const double u = std::pow(uniform(random), i % 2 ? 1.0 : 6.0), v = uniform(random);
+      const std::vector<double> y{1 - u, u, 1 - v, v, 1};
+      const double x = cef.atoms_b(y) / cef.atoms(y);
+      if (!(x > 1e-6 && x < 1 - 1e-6)) continue;
+      cef.gibbs_per_atom(y, f);
+      EXPECT_GE(f.v, at.at(x, 1 - x).g - 1e-7 * (1 + std::fabs(f.v))) << "x = " << x << " T = " << t;
+    }
+    for (double x : {0.05, 0.3, 0.45, 0.5, 0.62, 0.9}) {
+      const double h = 1e-6 * std::min(x, 1 - x);
+      const GibbsPoint p = at.at(x, 1 - x);
+      const GibbsPoint lo = at.at(x - h, 1 - x + h), hi = at.at(x + h, 1 - x - h);
+      const std::string where = "x = " + std::to_string(x) + " T = " + std::to_string(t);
+      EXPECT_NEAR(p.dg, (hi.g - lo.g) / (2 * h), 1e-6 * (std::fabs(p.dg) + 1) + 1e-9 * std::fabs(p.g) / h) << where;
+      EXPECT_NEAR(p.d2g, (hi.dg - lo.dg) / (2 * h), 1e-4 * std::fabs(p.d2g)) << where;
+      const ChemicalPotentials mu = at.potentials(x, 1 - x);
+      EXPECT_NEAR(mu.mu_a, p.g - x * p.dg, 1e-6) << where;
+      EXPECT_NEAR(mu.mu_b, p.g + (1 - x) * p.dg, 1e-6) << where;
+    }
+  }
+}
+
+// A phase that never disorders keeps its ordered terms whole and takes no
+// entropy from its disordered part: where the sublattices agree it lies
+// above the disordered part by the ordered end members' energy there,
+// 2 u X (1 - X) per mole of atoms (one atom per formula unit).
+TEST(OrderDisorderPhase, NeverDisorderKeepsTheOrderedTermsWhole) {
+  const BinarySystem never = load(replaced(fixture(), "DIS_PART BCC_A2,,,", "NEVER_DISORDER BCC_A2"));
+  const BinarySystem a2 = load(fixture(), {"BCC_A2"});
+  ASSERT_EQ(never.phases.size(), 1u);
+  detail::CefValue f;
+  for (double t : {700.0, 1300.0}) {
+    const PhaseAtTemperature at = never.phases[0].at_temperature(t);
+    const PhaseAtTemperature dis = a2.phases[0].at_temperature(t);
+    for (double x : {0.1, 0.5, 0.8}) {
+      at.sublattice_model()->gibbs_per_atom(site_fractions(x), f);
+      EXPECT_NEAR(f.v - dis.at(x, 1 - x).g, 2 * ORDERING_ENERGY * x * (1 - x), 1e-8) << x;
+    }
+  }
+}
+
+// A B2 phase whose ordering is first order: a negative reciprocal term
+// makes the quartic of G in the order parameter negative, so that at 2400 K
+// an ordered and a disordered minimum coexist near X = 0.45 and cross.
+// (Made-up values, chosen for that.)  The crossing is a knot of G: the
+// branches meet there with equal G, the slope falls across it, and the
+// site fractions jump from one branch to the other.  The Bragg-Williams
+// phase, second order, has no knot.
+const char* const FIRST_ORDER = R"(
+ELEMENT VA VACUUM 0 0 0 !
+ELEMENT A FCC_A1 1 0 0 !
+ELEMENT B FCC_A1 1 0 0 !
+TYPE_DEFINITION ' GES A_P_D ORD DIS_PART DIS,,, !
+PHASE DIS % 1 1 !
+CONSTITUENT DIS :A,B: !
+PARAMETER G(DIS,A;0) 298.15 0; 6000 N !
+PARAMETER G(DIS,B;0) 298.15 0; 6000 N !
+PHASE ORD %' 2 0.5 0.5 !
+CONSTITUENT ORD :A,B:A,B: !
+PARAMETER G(ORD,A:A;0) 298.15 0; 6000 N !
+PARAMETER G(ORD,B:B;0) 298.15 0; 6000 N !
+PARAMETER G(ORD,A:B;0) 298.15 -30000; 6000 N !
+PARAMETER G(ORD,B:A;0) 298.15 -30000; 6000 N !
+PARAMETER G(ORD,A,B:A,B;0) 298.15 -40000; 6000 N !
+)";
+
+TEST(OrderDisorderPhase, CrossingBranchesAreKnotsOfG) {
+  BinarySystem system;
+  std::string error;
+  ASSERT_TRUE(load_binary_system(FIRST_ORDER, "t.tdb", "A", "B", {}, system, error)) << error;
+  ASSERT_EQ(system.phases.size(), 1u);
+  const PhaseAtTemperature at = system.phases[0].at_temperature(2400);
+  const std::vector<double> knots = at.knots();
+  ASSERT_EQ(knots.size(), 2u);  // either side of X = 1/2
+  EXPECT_NEAR(knots[0], 1 - knots[1], 1e-9);
+  for (double k : knots) {
+    EXPECT_GT(k, 0.43);
+    EXPECT_LT(k, 0.57);
+    const double h = 1e-7;
+    const GibbsPoint left = at.at(k - h, 1 - k + h), right = at.at(k + h, 1 - k - h);
+    const std::vector<double> y_left = at.site_fractions(k - h, 1 - k + h);
+    const std::vector<double> y_right = at.site_fractions(k + h, 1 - k - h);
+    const double order_left = std::fabs(y_left[1] - y_left[3]), order_right = std::fabs(y_right[1] - y_right[3]);
+    EXPECT_GT(std::fabs(order_left - order_right), 0.1) << k;
+    // Continuous G, a slope that falls by far more than its change over 2h.
+    EXPECT_NEAR(right.g - left.g, 0.5 * (left.dg + right.dg) * 2 * h, 1e-6) << k;
+    EXPECT_GT(left.dg - right.dg, 10.0) << k;
+  }
+  const BinarySystem b2 = load(fixture());
+  EXPECT_TRUE(b2.phases[0].at_temperature(900).knots().empty());
+}
+
+// What the loader refuses, by name.
+TEST(OrderDisorderPhase, RefusesWhatItCannotPartition) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"DIS_PART BCC_A2,,,", "DIS_PART FCC_A1,,,", "co_fe_b2.tdb:18: phase BCC_B2: its disordered part FCC_A1 is not declared"},
+      {"CONSTITUENT BCC_B2 :CO,FE:CO,FE:VA: !", "CONSTITUENT BCC_B2 :CO:CO,FE:VA: !",
+       "phase BCC_B2: an order-disorder phase that does not reach both pure elements"},
+      {"DIS_PART BCC_A2,,,", "DIS_PART BCC_B2,,,", "phase BCC_B2: a disordered part BCC_B2 that has a disordered part"},
+  };
+  for (const Case& c : cases) {
+    BinarySystem system;
+    std::string error;
+    EXPECT_FALSE(load_binary_system(replaced(fixture(), c.from, c.to), "co_fe_b2.tdb", "CO", "FE", {}, system, error))
+        << c.to;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace alloy::calphad::order_disorder_tests

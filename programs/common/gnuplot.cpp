@@ -129,15 +129,18 @@ bool exchange(int to_child, int from_child, const std::string& script, std::stri
 RenderResult render_picture(const std::string& script, const std::filesystem::path& target,
                             PictureFormat format, const std::string& program) {
   RenderResult result;
-  ReplacementFile picture(target);
-  if (!picture.open(result.error)) return result;
+  platform::ReplacementFile picture(target.string(), PROGRAM_FILE_RULES);
+  if (!picture.open()) {
+    result.error = describe(picture.error());
+    return result;
+  }
   result = render_picture_into(script, picture, format, program);
-  if (result.ok()) picture.commit(result.error);
+  if (result.ok() && !picture.commit()) result.error = describe(picture.error());
   return result;
 }
 
-RenderResult render_picture_into(const std::string& script, ReplacementFile& picture, PictureFormat format,
-                                 const std::string& program) {
+RenderResult render_picture_into(const std::string& script, platform::ReplacementFile& picture,
+                                 PictureFormat format, const std::string& program) {
   RenderResult result;
 
   Fd script_read, script_write, message_read, message_write;

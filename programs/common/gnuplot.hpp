@@ -39,7 +39,7 @@ RenderResult render_picture(const std::string& script, const std::filesystem::pa
 
 // The same into an opened ReplacementFile, which is left uncommitted for the
 // caller to put in place with the files that belong with it.
-RenderResult render_picture_into(const std::string& script, ReplacementFile& picture, PictureFormat format,
-                                 const std::string& program = "gnuplot");
+RenderResult render_picture_into(const std::string& script, platform::ReplacementFile& picture,
+                                 PictureFormat format, const std::string& program = "gnuplot");
 
 }  // namespace alloy::tools

@@ -30,6 +30,7 @@ constexpr double TITLE_FONT = 15.0 / 14.0;
 constexpr double NOTE_FONT = 12.0 / 14.0;
 constexpr double KEY_ROW = 1.4;       // fonts
 constexpr double BELOW_FRAME = 5.6;   // the tics and the axis label
+constexpr double MIN_PLOT_ROWS = 12.0;  // fonts: the least height of the plot
 constexpr double NOTE_ROW = 1.3;
 
 std::string num(double v) { return format_shortest(v); }
@@ -103,10 +104,12 @@ struct KeyLayout {
 // for degrees Celsius whether shown or not), a note and the key's rows
 // below.  The key's rows depend on what finds no room on the plot, which
 // depends on the frame: laid out again until the rows stay the same.
-KeyLayout lay_out(const DiagramData& data, const DiagramPictureOptions& options, const std::vector<std::string>& names,
+// A key too long for the page makes the page taller rather than the plot
+// smaller than MIN_PLOT_ROWS rows of text.
+KeyLayout lay_out(const DiagramData& data, DiagramPictureOptions& options, const std::vector<std::string>& names,
                   const std::vector<std::string>& series, double below, DiagramPicture& picture) {
   const FieldGeometry& g = picture.geometry;
-  const tools::Page& page = options.page;
+  tools::Page& page = options.page;
   const double f = page.font;
   LabelOptions label_options{f, options.celsius, {}};
   for (const DiagramData::MeasuredPoint& p : data.measured) label_options.obstacles.push_back({p.x, p.temperature});
@@ -123,7 +126,9 @@ KeyLayout lay_out(const DiagramData& data, const DiagramPictureOptions& options,
   int rows = 0;
   KeyLayout key;
   for (int pass = 0; pass < 4; ++pass) {
-    frame.bottom = page.height - below - (rows > 0 ? rows * KEY_ROW * f + 0.4 * f : 0.0);
+    const double key_height = rows > 0 ? rows * KEY_ROW * f + 0.4 * f : 0.0;
+    page.height = std::max(page.height, static_cast<int>(std::ceil(frame.top + MIN_PLOT_ROWS * f + below + key_height)));
+    frame.bottom = page.height - below - key_height;
     Layout layout = place_texts(g, names, frame, label_options);
     key.widths.clear();
     for (const KeyEntry& k : layout.key) {
@@ -361,13 +366,12 @@ double title_font(const std::vector<std::string>& lines, const tools::Page& page
   return font;
 }
 
-DiagramPicture draw_diagram(const DiagramData& data, const DiagramPictureOptions& options) {
+DiagramPicture draw_diagram(const DiagramData& data, const DiagramPictureOptions& asked) {
   DiagramPicture picture;
   picture.geometry = field_geometry(data);
   const FieldGeometry& g = picture.geometry;
-  const tools::Page& page = options.page;
-  const double f = page.font;
-  const tools::PictureTerminal terminal(options.format, page);
+  DiagramPictureOptions options = asked;  // its page taller where the key needs it
+  const double f = options.page.font;
   picture.coarse = data.rows.size() >= 2 &&
                    (g.highest - g.lowest) / data.step < static_cast<double>(COARSE_BELOW_TEMPERATURES);
 
@@ -376,6 +380,8 @@ DiagramPicture draw_diagram(const DiagramData& data, const DiagramPictureOptions
   const std::vector<std::string> series = measured_series(data);
   const double below = BELOW_FRAME * f + (picture.coarse ? NOTE_ROW * f : 0.0);
   const KeyLayout key = lay_out(data, options, names, series, below, picture);
+  const tools::Page& page = options.page;
+  const tools::PictureTerminal terminal(options.format, page);
   std::map<FieldKind, std::string> colour_of = field_colours(picture);
 
   // The labels take the tags from 10 on, after the picture's own.

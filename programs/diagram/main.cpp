@@ -25,7 +25,7 @@
 #include "platform/file_names.hpp"
 #include "platform/standard_streams.hpp"
 #include "program_output.hpp"
-#include "replacement_file.hpp"
+#include "platform/replacement_file.hpp"
 #include "version.hpp"
 
 namespace {
@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
   using namespace alloy::diagram;
   if (!platform::ensure_standard_streams()) return 1;
   tools::ignore_broken_pipes();
-  tools::remove_temporaries_on_signals();
+  platform::remove_temporaries_on_signals(false);
   // The mapper's threads allocate and free about a megabyte per temperature
   // of a large system; returning it to the system each time and faulting it
   // back in took three times the mapping itself.

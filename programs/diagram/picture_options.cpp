@@ -1,7 +1,6 @@
 #include "picture_options.hpp"
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -246,20 +245,15 @@ int write_outputs(const PictureOptions* options, const std::string& out_path,
     tools::report(err, program, (path.empty() ? "" : platform::quote_file_name(path) + ": ") + error);
     return 1;
   };
-  std::string error;
-  tools::ReplacementFile table(out_path);
-  if (!table.open(error)) return fail(out_path, error);
-  int write_error = 0;
-  const bool written = write_table([&](std::string_view chunk) {
-    if (tools::write_all(table.fd(), chunk)) return true;
-    write_error = errno;
-    return false;
-  });
-  if (!written) return fail(out_path, std::string("cannot write: ") + std::strerror(write_error));
+  platform::ReplacementFile table(out_path, tools::PROGRAM_FILE_RULES);
+  if (!table.open()) return fail(out_path, tools::describe(table.error()));
+  if (!write_table([&](std::string_view chunk) { return table.write(chunk); }) && !table.close()) {
+    return fail(out_path, tools::describe(table.error()));
+  }
 
   struct Picture {
     const std::string* path;
-    std::unique_ptr<tools::ReplacementFile> file;
+    std::unique_ptr<platform::ReplacementFile> file;
   };
   std::vector<Picture> pictures;
   if (options != nullptr) {
@@ -271,18 +265,18 @@ int write_outputs(const PictureOptions* options, const std::string& out_path,
     for (const Asked& asked : {Asked{options->svg, options->svg_path, tools::PictureFormat::svg},
                                Asked{options->plot, options->plot_path, options->plot_format}}) {
       if (asked.option == nullptr || asked.option->count() == 0) continue;
-      auto file = std::make_unique<tools::ReplacementFile>(asked.path);
-      if (!file->open(error)) return fail(asked.path, error);
+      auto file = std::make_unique<platform::ReplacementFile>(asked.path, tools::PROGRAM_FILE_RULES);
+      if (!file->open()) return fail(asked.path, tools::describe(file->error()));
       const tools::RenderResult result = tools::render_picture_into(script_of(asked.format), *file, asked.format);
       if (!result.ok()) return fail(result.program_missing ? "" : asked.path, result.error);
       pictures.push_back({&asked.path, std::move(file)});
     }
   }
   {
-    const tools::HeldSignals held;
-    if (!table.commit(error)) return fail(out_path, error);
+    const platform::HeldSignals held;
+    if (!table.commit()) return fail(out_path, tools::describe(table.error()));
     for (Picture& picture : pictures) {
-      if (!picture.file->commit(error)) return fail(*picture.path, error);
+      if (!picture.file->commit()) return fail(*picture.path, tools::describe(picture.file->error()));
     }
   }
   out << summary;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/dialogue.hpp"
-#include "console/table_file.hpp"
+#include "platform/replacement_file.hpp"
 #include "platform/standard_streams.hpp"
 #include "version.hpp"
 
@@ -70,7 +70,9 @@ int main(int argc, char** argv) {
       return print_and_exit(line.c_str());
     }
   }
-  alloy::remove_unfinished_tables_on_signals();
+  // An interrupted run, or one whose transcript finds no reader, leaves no
+  // half-written table behind.
+  alloy::platform::remove_temporaries_on_signals(true);
   alloy::InputReader input(stdin);
   alloy::Console console{input, stdout, stderr};
   return alloy::run_program(console, alloy::process_restart_random());

@@ -12,6 +12,14 @@ namespace {
 
 using namespace testing;
 
+// The text written to path through a file with the programs' rules.
+bool replace_file(const fs::path& path, std::string_view text, std::string& error) {
+  platform::ReplacementFile file(path.string(), PROGRAM_FILE_RULES);
+  if (file.open() && file.write(text) && file.commit()) return true;
+  error = describe(file.error());
+  return false;
+}
+
 TEST(ReplaceFile, WritesANewFileAndReplacesAnOldOneWithTheirModes) {
   WorkingScratchFolder scratch;
   std::string error;
@@ -63,10 +71,11 @@ TEST(ReplaceFile, FailuresLeaveTheFormerFileAndNoTemporaryOne) {
 
   write_file(scratch.path() / "table.txt", "former\n");
   {
-    ReplacementFile file(scratch.path() / "table.txt");
-    ASSERT_TRUE(file.open(error)) << error;
+    platform::ReplacementFile file((scratch.path() / "table.txt").string(), PROGRAM_FILE_RULES);
+    ASSERT_TRUE(file.open()) << describe(file.error());
     EXPECT_GT(file.fd(), 2);
-    ASSERT_TRUE(write_all(file.fd(), "half a ta"));
+    ASSERT_TRUE(file.write("half a ta"));
+    file.start_sync();
     EXPECT_EQ(names_in(scratch.path()).size(), 3u) << "the temporary file beside the table";
     // Not committed: an error came up before the table was complete.
   }

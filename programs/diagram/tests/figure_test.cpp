@@ -237,6 +237,32 @@ TEST(FigureLayout, TheSameInEveryFormat) {
   for (const auto& p : places) EXPECT_EQ(p, places.front());
 }
 
+// A key longer than a small page leaves room for makes the page taller:
+// the plot keeps its height, every key entry is on the page, and the run
+// leaves no temporary file behind (it ended in an abort before).
+TEST_F(Figure, ALongKeyOnASmallPageMakesThePageTaller) {
+  if (!gnuplot_installed()) GTEST_SKIP() << "no gnuplot";
+  for (const char* c : {"cu_mg.tdb", "a_b_compounds.tdb"}) {
+    const std::string components = std::string(c) == "cu_mg.tdb" ? "CU,MG" : "A,B";
+    const auto o = run({"--tdb", database(c), "--components", components, "--from", "300", "--to", "2500",
+                        "--step", "2", "--svg", "s.svg", "--size", "single"});
+    ASSERT_EQ(o.status, 0) << c << ": " << o.err;
+    const std::string text = alloy::diagram_program::read_file(path("s.svg"));
+    const std::size_t at = text.find(" height=\"");
+    ASSERT_NE(at, std::string::npos) << c;
+    const double height = std::strtod(text.c_str() + at + 9, nullptr);
+    const Picture svg = alloy::svg_test::read_picture(text);
+    EXPECT_GT(svg.bottom - svg.top, 100.0) << c << ": the plot squeezed";
+    for (const alloy::svg_test::Text& t : svg.placed) {
+      EXPECT_GT(t.y, 0.0) << c << ": " << t.text;
+      EXPECT_LT(t.y, height) << c << ": " << t.text << " below the page";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(path("."))) {
+      EXPECT_NE(entry.path().filename().string().front(), '.') << c << ": left behind " << entry.path();
+    }
+  }
+}
+
 TEST_F(Figure, LabelTitleWeightPercentOverlayAndSize) {
   if (!gnuplot_installed()) GTEST_SKIP() << "no gnuplot";
   const std::string tdb = database("a_b_compounds.tdb");

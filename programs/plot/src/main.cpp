@@ -10,7 +10,7 @@
 #include "platform/standard_streams.hpp"
 #include "plot_folder.hpp"
 #include "program_output.hpp"
-#include "replacement_file.hpp"
+#include "platform/replacement_file.hpp"
 #include "version.hpp"
 
 namespace {
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   using alloy::plot::PROGRAM_NAME;
   if (!alloy::platform::ensure_standard_streams()) return 1;
   alloy::tools::ignore_broken_pipes();
-  alloy::tools::remove_temporaries_on_signals();
+  alloy::platform::remove_temporaries_on_signals(false);
   if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
     usage(std::cout);
     return alloy::tools::finish_standard_output(PROGRAM_NAME, 0);

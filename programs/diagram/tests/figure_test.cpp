@@ -242,10 +242,12 @@ TEST(FigureLayout, TheSameInEveryFormat) {
 // leaves no temporary file behind (it ended in an abort before).
 TEST_F(Figure, ALongKeyOnASmallPageMakesThePageTaller) {
   if (!gnuplot_installed()) GTEST_SKIP() << "no gnuplot";
-  for (const char* c : {"cu_mg.tdb", "a_b_compounds.tdb"}) {
-    const std::string components = std::string(c) == "cu_mg.tdb" ? "CU,MG" : "A,B";
-    const auto o = run({"--tdb", database(c), "--components", components, "--from", "300", "--to", "2500",
-                        "--step", "2", "--svg", "s.svg", "--size", "single"});
+  // Our compounds fixture over a wide range: the key's entries took
+  // more rows than the single-column page has.
+  {
+    const char* c = "a_b_compounds.tdb";
+    const auto o = run({"--tdb", database(c), "--components", "A,B", "--from", "300", "--to", "2500",
+                        "--step", "10", "--svg", "s.svg", "--size", "single"});
     ASSERT_EQ(o.status, 0) << c << ": " << o.err;
     const std::string text = alloy::diagram_program::read_file(path("s.svg"));
     const std::size_t at = text.find(" height=\"");

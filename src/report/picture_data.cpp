@@ -8,63 +8,13 @@
 
 namespace alloy::report {
 
+namespace {
 
-
-DiagramData regular_solution_data(const PhaseDiagram& diagram, const TemperatureRange& range) {
-  DiagramData data;
-  data.phases = {{"alpha", false, 0.0}, {"beta", false, 0.0}};
-  data.step = range.step;
-  data.x_label = "X(B), mole fraction of B";
-  data.rows.reserve(diagram.rows.size());
-  for (const TemperatureMap& row : diagram.rows) {
-    DiagramData::Row r;
-    r.temperature = row.temperature;
-    r.single_phase = row.single_phase;
-    for (const Field& field : row.fields) {
-      r.fields.push_back({field.left_phase, field.right_phase, field.left.x, field.right.x});
-    }
-    data.rows.push_back(std::move(r));
-  }
-  for (const Event& e : diagram.events) {
-    DiagramData::Event event;
-    event.temperature = e.temperature;
-    event.phases = e.phases;
-    if (is_three_phase(e.kind)) {
-      event.kind = DiagramData::EventKind::three_phase;
-      event.compositions = e.compositions;
-      event.name = event_kind_name(e.kind);
-      data.events.push_back(std::move(event));
-      continue;
-    }
-    switch (e.kind) {
-      case EventKind::critical:
-        event.kind = DiagramData::EventKind::critical;
-        event.compositions = e.compositions;
-        break;
-      case EventKind::pure_A:
-      case EventKind::pure_B:
-        // Both phases meet at the pure element.
-        event.compositions.assign(event.phases.size(), e.kind == EventKind::pure_A ? 0.0 : 1.0);
-        break;
-      case EventKind::congruent:
-        // Both phases at the one composition where their field closes.
-        event.kind = DiagramData::EventKind::congruent;
-        event.compositions.assign(event.phases.size(), e.compositions.front());
-        break;
-      default:
-        event.phases.clear();
-        break;
-    }
-    data.events.push_back(std::move(event));
-  }
-  return data;
-}
-
-DiagramData database_data(const BinaryModel& model, const PhaseDiagram& diagram,
-                          const TemperatureRange& range) {
-  DiagramData data;
-  for (const PhaseInfo& p : model.phases()) data.phases.push_back({p.name, p.compound, p.compound_x});
-  data.step = range.step;
+// The rows and the events of a diagram as the picture draws them, the same
+// for every model: each event with its phases at their compositions (a pure
+// element's at 0 or 1, a congruent point's at its one composition), an event
+// that draws nothing left without phases.
+void add_rows_and_events(const PhaseDiagram& diagram, DiagramData& data) {
   data.rows.reserve(diagram.rows.size());
   for (const TemperatureMap& row : diagram.rows) {
     DiagramData::Row r;
@@ -94,6 +44,25 @@ DiagramData database_data(const BinaryModel& model, const PhaseDiagram& diagram,
     }
     data.events.push_back(std::move(event));
   }
+}
+
+}  // namespace
+
+DiagramData regular_solution_data(const PhaseDiagram& diagram, const TemperatureRange& range) {
+  DiagramData data;
+  data.phases = {{"alpha", false, 0.0}, {"beta", false, 0.0}};
+  data.step = range.step;
+  data.x_label = "X(B), mole fraction of B";
+  add_rows_and_events(diagram, data);
+  return data;
+}
+
+DiagramData database_data(const BinaryModel& model, const PhaseDiagram& diagram,
+                          const TemperatureRange& range) {
+  DiagramData data;
+  for (const PhaseInfo& p : model.phases()) data.phases.push_back({p.name, p.compound, p.compound_x});
+  data.step = range.step;
+  add_rows_and_events(diagram, data);
   return data;
 }
 

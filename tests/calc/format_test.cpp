@@ -63,18 +63,25 @@ TEST(FormatFixed, LargestDoubleHasSeventeenDigitsThenZeros) {
   EXPECT_EQ(format_fixed(-1.7976931348623157e308, 1), "-17976931348623157" + std::string(292, '0') + ".0");
 }
 
+namespace format_test {
+
+// Marsaglia's xorshift: the same random doubles on every machine.
+std::uint64_t xorshift(std::uint64_t& state) {
+  state ^= state << 13;
+  state ^= state >> 7;
+  state ^= state << 17;
+  return state;
+}
+
+}  // namespace format_test
+
 // The 17 significant digits are std::to_chars's, ties to even included
 // (1 + 2^-17 = 1.00000762939453125 gives ...312, not ...313): random
 // doubles of every magnitude the tables hold, and such ties, printed with
 // all 17 digits and compared with the scientific text.
 TEST(FormatFixed, SeventeenDigitsAreToCharsDigits) {
   std::uint64_t state = 88172645463325252ULL;
-  auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  auto next = [&state] { return format_test::xorshift(state); };
   std::vector<double> values;
   for (int i = 0; i < 200000; ++i) {
     const double fraction = static_cast<double>(next() >> 11) / 9007199254740992.0;  // [0, 1)
@@ -170,12 +177,7 @@ std::string fixed_from_seventeen_digits(double value, int decimals) {
 // place (ties, half away from zero) and on runs of nines that carry.
 TEST(FormatFixed, FieldIsTheSeventeenDigitsRounded) {
   std::uint64_t state = 2463534242ULL;
-  auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  auto next = [&state] { return format_test::xorshift(state); };
   std::vector<double> values;
   for (int i = 0; i < 100000; ++i) {
     const double fraction = static_cast<double>(next() >> 11) / 9007199254740992.0;

@@ -35,26 +35,30 @@ inline std::vector<Segment> brute_force_segments(const BinaryModel& model, doubl
     double u;
   };
   const auto at = model.at_temperature(t);
-  std::vector<Point> points;
   const std::vector<PhaseInfo>& info = model.phases();
   const long n = std::lround(2.0 * span / du);
+  std::vector<Point> points;
+  points.reserve(info.size() * static_cast<std::size_t>(n + 1));
+  // By X, the lowest first where phases share a sample's X; only that one
+  // can be on the hull.  Each phase's samples come in order already, so the
+  // phases are merged one after another rather than sorted whole.
+  auto before = [](const Point& a, const Point& b) { return a.x < b.x || (a.x == b.x && a.g < b.g); };
   for (std::size_t p = 0; p < info.size(); ++p) {
+    const std::size_t start = points.size();
     if (info[p].compound) {
       const double x = info[p].compound_x;
       points.push_back({x, 1.0 - x, at->compound_gibbs(p), p, -1, std::log(x / (1.0 - x))});
-      continue;
+    } else {
+      for (long i = 0; i <= n; ++i) {
+        const double u = -span + static_cast<double>(i) * du;
+        const Composition c = composition_from_log_odds(u);
+        points.push_back({c.x, c.y, at->at(p, c.x, c.y).g, p, i, u});
+      }
     }
-    for (long i = 0; i <= n; ++i) {
-      const double u = -span + static_cast<double>(i) * du;
-      const Composition c = composition_from_log_odds(u);
-      points.push_back({c.x, c.y, at->at(p, c.x, c.y).g, p, i, u});
-    }
+    const auto middle = points.begin() + static_cast<std::ptrdiff_t>(start);
+    if (!std::is_sorted(middle, points.end(), before)) std::sort(middle, points.end(), before);
+    std::inplace_merge(points.begin(), middle, points.end(), before);
   }
-  // By X, the lowest first where phases share a sample's X; only that one
-  // can be on the hull.
-  std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) {
-    return a.x < b.x || (a.x == b.x && a.g < b.g);
-  });
   std::vector<std::size_t> hull;
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (i > 0 && points[i].x == points[i - 1].x) continue;

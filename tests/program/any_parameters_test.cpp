@@ -23,6 +23,7 @@ RunResult run_bounded(const ScratchFolder& dir, const std::string& input) {
   return test_support::run_program(BINARY_ALLOY_EXE, {.folder = dir.path(),
                                                       .input = input,
                                                       .inherit_environment = false,
+                                                      .leak_check = false,
                                                       .timeout = std::chrono::seconds(10)});
 }
 

@@ -74,7 +74,7 @@ TEST(HostileInput, NumbersOfEveryShapeAtEachPrompt) {
     for (const std::string& prefix : {std::string(""), std::string("1 "), std::string("1 1 "), std::string("1 2 "),
                                       std::string("1 2 900 "), std::string("2 ")}) {
       ScratchFolder dir;
-      const RunResult run = dir.run(prefix + answer + "\n");
+      const RunResult run = dir.run(prefix + answer + "\n", /*leak_check=*/false);
       expect_clean_ending(run, prefix + answer);
     }
   }

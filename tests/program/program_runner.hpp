@@ -25,9 +25,10 @@ class ScratchFolder : public test_support::ScratchFolder {
  public:
   // Runs the program here with `input` as its whole standard input and an
   // empty environment.
-  RunResult run(const std::string& input) const {
-    return test_support::run_program(BINARY_ALLOY_EXE,
-                                     {.folder = path(), .input = input, .inherit_environment = false});
+  RunResult run(const std::string& input, bool leak_check = true) const {
+    return test_support::run_program(
+        BINARY_ALLOY_EXE,
+        {.folder = path(), .input = input, .inherit_environment = false, .leak_check = leak_check});
   }
 };
 

@@ -51,11 +51,13 @@ std::vector<std::string> environment_of(const RunOptions& options) {
   if (options.inherit_environment) {
     for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);
   }
-  for (const auto& [name, value] : options.environment) {
+  auto set = [&](const std::string& name, const std::optional<std::string>& value) {
     const std::string prefix = name + "=";
     std::erase_if(variables, [&](const std::string& v) { return v.rfind(prefix, 0) == 0; });
     if (value) variables.push_back(prefix + *value);
-  }
+  };
+  if (!options.leak_check) set("ASAN_OPTIONS", "detect_leaks=0");
+  for (const auto& [name, value] : options.environment) set(name, value);
   return variables;
 }
 

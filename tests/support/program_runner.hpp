@@ -43,6 +43,11 @@ struct RunOptions {
   // then each name is set to its value, or removed when it has none.
   bool inherit_environment = true;
   std::vector<std::pair<std::string, std::optional<std::string>>> environment{};
+  // The sanitizer build checks a program for leaks as it exits, which costs
+  // about 50 ms of processor time a run.  Tests that start a program hundreds
+  // of times only to see how each run ends turn the check off (the others
+  // keep it); elsewhere the setting does nothing.
+  bool leak_check = true;
   // When `signal` is not 0 it is sent once, as soon as the captured standard
   // output holds `signal_after_output` (at once when that is empty).
   int signal = 0;

@@ -36,6 +36,14 @@ TEST(RunProgram, ChangesTheEnvironment) {
   EXPECT_EQ(changed.out, std::string("yes unset ") + std::getenv("PATH") + "\n");
   const RunResult empty = shell(script, {.inherit_environment = false, .environment = {{"PATH", "/nowhere"}}});
   EXPECT_EQ(empty.out, "unset unset /nowhere\n");
+  // Without the leak check the sanitizer runtime is told so; a value the
+  // test sets itself still wins.
+  const std::string asan = "echo \"${ASAN_OPTIONS-unset}\"";
+  EXPECT_EQ(shell(asan, {.inherit_environment = false}).out, "unset\n");
+  EXPECT_EQ(shell(asan, {.inherit_environment = false, .leak_check = false}).out, "detect_leaks=0\n");
+  EXPECT_EQ(shell(asan, {.inherit_environment = false, .environment = {{"ASAN_OPTIONS", "x=1"}}, .leak_check = false})
+                .out,
+            "x=1\n");
 }
 
 TEST(RunProgram, ClosesOrRedirectsEachStandardStream) {

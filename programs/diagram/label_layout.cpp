@@ -687,26 +687,28 @@ bool inside_field(const FieldGeometry& g, std::size_t field, double x, double t)
   return false;
 }
 
-Layout place_texts(const FieldGeometry& geometry, const std::vector<std::string>& phase_names, const Frame& frame,
-                   const LabelOptions& options) {
-  Placer placer(geometry, frame, options);
-  std::vector<std::size_t> invariants_left, critical_left, congruent_left;
-  placer.invariants(invariants_left);
-  placer.points(geometry.critical_points, PlacedText::Role::critical, critical_left);
-  placer.points(geometry.congruent_points, PlacedText::Role::congruent, congruent_left);
-  std::vector<std::size_t> compounds_left;
-  placer.compounds(phase_names, compounds_left);
+namespace {
+
+// What found no place of its own on the way, by kind (indices into the
+// geometry's lists).
+struct Unplaced {
+  std::vector<std::size_t> invariants, critical, congruent, compounds, fields;
+};
+
+// Each field's name inside it, the smallest fields first: with room above
+// and below first, so that a name stands well inside its field, away from
+// the narrow ends; then any place where it fits; then in a smaller font.
+// Returns the fields whose names found no room inside, in that order.
+std::vector<std::size_t> names_inside(Placer& placer, const FieldGeometry& geometry, const Frame& frame,
+                                      const LabelOptions& options) {
   std::vector<std::size_t> order(geometry.fields.size());
   for (std::size_t f = 0; f < order.size(); ++f) order[f] = f;
   std::vector<double> areas(order.size());
   for (std::size_t f = 0; f < order.size(); ++f) areas[f] = field_area(geometry, f);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return areas[a] < areas[b]; });
-  std::vector<std::size_t> beside;
+  std::vector<std::size_t> outside;
   for (std::size_t f : order) {
     const std::string& name = geometry.fields[f].name;
-    // Room above and below first, so that a name stands well inside its
-    // field, away from the narrow ends; then any place where it fits; then
-    // in a smaller font.
     double bottom = frame.t_high, top = frame.t_low;
     for (std::size_t p : geometry.fields[f].pieces) {
       bottom = std::min(bottom, geometry.pieces[p].t.front());
@@ -718,55 +720,66 @@ Layout place_texts(const FieldGeometry& geometry, const std::vector<std::string>
     if (placer.field_inside(f, name, 1.5 * placer.height(), font)) continue;
     if (placer.field_inside(f, name, 0.5 * placer.height(), font)) continue;
     if (placer.field_inside(f, name, 0.5 * placer.height(small), small)) continue;
-    beside.push_back(f);
+    outside.push_back(f);
   }
-  // Beside the field with a leader, the smallest fields first; what finds
-  // no room gets a number and a line in the key.
-  Layout layout;
+  return outside;
+}
+
+// Points along an invariant line, in pixels, the middle first.
+std::vector<std::pair<double, double>> line_targets(const Frame& frame, const InvariantLine& l) {
+  const double y = frame.py(l.t), xl = frame.px(l.left), xr = frame.px(l.right);
+  std::vector<std::pair<double, double>> targets;
+  for (double share : {0.5, 0.25, 0.75, 0.1, 0.9}) targets.push_back({xl + share * (xr - xl), y});
+  return targets;
+}
+
+std::string invariant_text(const InvariantLine& l, bool celsius) {
+  return (l.name.empty() ? "" : l.name + " ") + temperature_text(l.t, celsius);
+}
+
+// The critical and the congruent points with their lists of what is left.
+template <typename Visit>
+void for_each_point_kind(const FieldGeometry& geometry, Unplaced& left, Visit visit) {
+  visit(left.critical, geometry.critical_points, PlacedText::Role::critical);
+  visit(left.congruent, geometry.congruent_points, PlacedText::Role::congruent);
+}
+
+// The temperatures that found no room beside their line or point, with a
+// leader; those placed leave the lists.
+void temperatures_with_leaders(Placer& placer, const FieldGeometry& geometry, const Frame& frame, bool celsius,
+                               Unplaced& left) {
+  std::erase_if(left.invariants, [&](std::size_t i) {
+    const InvariantLine& l = geometry.invariants[i];
+    PlacedText text;
+    text.role = PlacedText::Role::invariant;
+    text.owner = i;
+    text.text = invariant_text(l, celsius);
+    return placer.temperature_with_leader(text, l.name.empty() ? "" : l.name + " ", l.t, line_targets(frame, l));
+  });
+  for_each_point_kind(geometry, left, [&](std::vector<std::size_t>& indices,
+                                          const std::vector<CriticalPoint>& points, PlacedText::Role role) {
+    std::erase_if(indices, [&](std::size_t i) {
+      const CriticalPoint& c = points[i];
+      PlacedText text;
+      text.role = role;
+      text.owner = i;
+      text.text = temperature_text(c.point.t, celsius);
+      return placer.temperature_with_leader(text, "", c.point.t, {{frame.px(c.point.x), frame.py(c.point.t)}});
+    });
+  });
+}
+
+// What is still left gets a number on the picture and a line in the key:
+// the fields first (the number inside when it fits), then the invariants,
+// the points and the compounds.
+void number_the_rest(Placer& placer, const FieldGeometry& geometry, const std::vector<std::string>& phase_names,
+                     const Frame& frame, const LabelOptions& options, Unplaced& left, Layout& layout) {
   std::size_t number = 0;
   auto key = [&](PlacedText::Role role, std::size_t owner, const std::string& text) {
     layout.key.push_back({std::to_string(++number), text, role, owner});
     return layout.key.back().number;
   };
-  std::vector<std::size_t> numbered;
-  for (std::size_t f : beside) {
-    if (!placer.field_beside(f, geometry.fields[f].name)) numbered.push_back(f);
-  }
-  // The temperatures that found no room beside their line or point, with a
-  // leader.
-  auto line_targets = [&](const InvariantLine& l) {
-    const double y = frame.py(l.t), xl = frame.px(l.left), xr = frame.px(l.right);
-    std::vector<std::pair<double, double>> targets;
-    for (double share : {0.5, 0.25, 0.75, 0.1, 0.9}) targets.push_back({xl + share * (xr - xl), y});
-    return targets;
-  };
-  auto invariant_text = [&](const InvariantLine& l) {
-    return (l.name.empty() ? "" : l.name + " ") + temperature_text(l.t, options.celsius);
-  };
-  std::erase_if(invariants_left, [&](std::size_t i) {
-    const InvariantLine& l = geometry.invariants[i];
-    PlacedText text;
-    text.role = PlacedText::Role::invariant;
-    text.owner = i;
-    text.text = invariant_text(l);
-    return placer.temperature_with_leader(text, l.name.empty() ? "" : l.name + " ", l.t, line_targets(l));
-  });
-  for (const auto& [left, point_list, point_role] :
-       {std::tuple{&critical_left, &geometry.critical_points, PlacedText::Role::critical},
-        std::tuple{&congruent_left, &geometry.congruent_points, PlacedText::Role::congruent}}) {
-    // Plain copies: a lambda does not capture structured bindings in every compiler of C++20.
-    const std::vector<CriticalPoint>* points = point_list;
-    const PlacedText::Role role = point_role;
-    std::erase_if(*left, [&](std::size_t i) {
-      const CriticalPoint& c = (*points)[i];
-      PlacedText text;
-      text.role = role;
-      text.owner = i;
-      text.text = temperature_text(c.point.t, options.celsius);
-      return placer.temperature_with_leader(text, "", c.point.t, {{frame.px(c.point.x), frame.py(c.point.t)}});
-    });
-  }
-  for (std::size_t f : numbered) {
+  for (std::size_t f : left.fields) {
     const std::string n = key(PlacedText::Role::field, f, geometry.fields[f].name);
     const double small = options.font * SMALL_FONT;
     if (placer.field_inside(f, n, 0.5 * placer.height(small), small, PlacedText::Role::number)) continue;
@@ -784,24 +797,43 @@ Layout place_texts(const FieldGeometry& geometry, const std::vector<std::string>
     t.owner = owner;
     placer.number_at(t, targets, line);
   };
-  for (std::size_t i : invariants_left) {
+  for (std::size_t i : left.invariants) {
     const InvariantLine& l = geometry.invariants[i];
-    number_at(PlacedText::Role::invariant, i, invariant_text(l), line_targets(l), true);
+    number_at(PlacedText::Role::invariant, i, invariant_text(l, options.celsius), line_targets(frame, l), true);
   }
-  for (const auto& [left, points, role] :
-       {std::tuple{&critical_left, &geometry.critical_points, PlacedText::Role::critical},
-        std::tuple{&congruent_left, &geometry.congruent_points, PlacedText::Role::congruent}}) {
-    for (std::size_t i : *left) {
-      const CriticalPoint& c = (*points)[i];
-      number_at(role, i, temperature_text(c.point.t, options.celsius), {{frame.px(c.point.x), frame.py(c.point.t)}}, false);
+  for_each_point_kind(geometry, left, [&](std::vector<std::size_t>& indices,
+                                          const std::vector<CriticalPoint>& points, PlacedText::Role role) {
+    for (std::size_t i : indices) {
+      const CriticalPoint& c = points[i];
+      number_at(role, i, temperature_text(c.point.t, options.celsius), {{frame.px(c.point.x), frame.py(c.point.t)}},
+                false);
     }
-  }
-  for (std::size_t i : compounds_left) {
+  });
+  for (std::size_t i : left.compounds) {
     const CompoundLine& c = geometry.compounds[i];
     std::vector<std::pair<double, double>> targets;
     for (double share : {0.5, 0.25, 0.75}) targets.push_back({frame.px(c.x), frame.py(c.bottom + share * (c.top - c.bottom))});
     number_at(PlacedText::Role::compound, i, phase_names[c.phase], targets, false);
   }
+}
+
+}  // namespace
+
+Layout place_texts(const FieldGeometry& geometry, const std::vector<std::string>& phase_names, const Frame& frame,
+                   const LabelOptions& options) {
+  Placer placer(geometry, frame, options);
+  Unplaced left;
+  placer.invariants(left.invariants);
+  placer.points(geometry.critical_points, PlacedText::Role::critical, left.critical);
+  placer.points(geometry.congruent_points, PlacedText::Role::congruent, left.congruent);
+  placer.compounds(phase_names, left.compounds);
+  const std::vector<std::size_t> beside = names_inside(placer, geometry, frame, options);
+  for (std::size_t f : beside) {
+    if (!placer.field_beside(f, geometry.fields[f].name)) left.fields.push_back(f);
+  }
+  temperatures_with_leaders(placer, geometry, frame, options.celsius, left);
+  Layout layout;
+  number_the_rest(placer, geometry, phase_names, frame, options, left, layout);
   layout.texts = std::move(placer.placed());
   return layout;
 }

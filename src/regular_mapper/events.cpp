@@ -137,8 +137,8 @@ void classify(const ModelParameters& params, const AnalyticMap& lo, const Analyt
 
 // Bisection to the last temperature with the lower one's assemblage, then
 // again from there while the assemblage still differs from the upper one's.
-void locate_events(const ModelParameters& params, const AnalyticMap& lower, const AnalyticMap& upper,
-                   std::vector<Event>& events) {
+void locate_analytic_events(const ModelParameters& params, const AnalyticMap& lower, const AnalyticMap& upper,
+                            std::vector<Event>& events) {
   if (assemblage(lower) == assemblage(upper)) return;
   auto map_at = [&](double t, AnalyticMap& m) {
     m = map_with_facts(params, t);

@@ -15,7 +15,7 @@ namespace alloy::regular_mapper {
 // Every change of the assemblage between two temperatures lower < upper, in
 // order of temperature, appended to events.  Nothing is appended when both
 // have the same assemblage.
-void locate_events(const ModelParameters& params, const AnalyticMap& lower, const AnalyticMap& upper,
-                   std::vector<Event>& events);
+void locate_analytic_events(const ModelParameters& params, const AnalyticMap& lower, const AnalyticMap& upper,
+                            std::vector<Event>& events);
 
 }  // namespace alloy::regular_mapper

@@ -29,7 +29,7 @@ PhaseDiagram analytic_phase_diagram(const ModelParameters& params, const Tempera
   };
   for (std::size_t i = 0; i + 1 < count; ++i) {
     if (assemblage(diagram.rows[i]) == assemblage(diagram.rows[i + 1])) continue;
-    locate_events(params, with_facts(i), with_facts(i + 1), diagram.events);
+    locate_analytic_events(params, with_facts(i), with_facts(i + 1), diagram.events);
   }
   return diagram;
 }

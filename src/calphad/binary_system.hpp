@@ -67,6 +67,7 @@ struct SolutionTerms {
 namespace detail {
 struct PhaseModel;  // the compiled model of one phase (phase_model.hpp)
 class CefAtTemperature;  // a sublattice phase at one temperature (cef.hpp)
+struct CefSurveyCache;   // its surveys at the anchor temperatures (cef.hpp)
 }
 
 // One phase prepared at one temperature: everything that depends only on T
@@ -134,7 +135,7 @@ class BinaryPhase {
  public:
   BinaryPhase() = default;
   // Made by load_binary_system.
-  explicit BinaryPhase(std::shared_ptr<const detail::PhaseModel> model) : model_(std::move(model)) {}
+  explicit BinaryPhase(std::shared_ptr<const detail::PhaseModel> model);
 
   const std::string& name() const;  // as the database writes it (without a :L-style suffix)
   bool is_compound() const;
@@ -159,6 +160,7 @@ class BinaryPhase {
 
  private:
   std::shared_ptr<const detail::PhaseModel> model_;
+  std::shared_ptr<detail::CefSurveyCache> surveys_;  // a sublattice phase's, shared by its copies
 };
 
 struct BinarySystem {

@@ -38,6 +38,7 @@
 #pragma once
 
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -137,18 +138,68 @@ struct CefValue {
   }
 };
 
-// The local minima of the phase at X = j/CELLS (j = 1 .. CELLS - 1), each
-// found from the covering starting points (cef_minimum.cpp).
+// The local minima of the phase at X = j/CELLS (j = 1 .. CELLS - 1)
+// (cef_minimum.cpp): at an anchor temperature, a multiple of
+// ANCHOR_SPACING, each found from the covering starting points; between two
+// anchors, from the minima of both anchors at the same X, and from the
+// covering starting points as well wherever the anchors and the temperature
+// do not all hold the same number of minima.
 struct CefSurvey {
   static constexpr int CELLS = 64;
+  static constexpr double ANCHOR_SPACING = 32;  // K
   std::vector<std::vector<std::vector<double>>> minima;  // [j - 1]: site fractions, lowest first
+};
+
+// The surveys of one phase at its anchor temperatures, each made once by
+// whichever thread asks first; what a survey holds depends only on its
+// temperature.
+struct CefSurveyCache {
+  struct Anchor {
+    std::once_flag once;
+    std::shared_ptr<const CefSurvey> survey;
+  };
+  std::mutex mutex;
+  std::map<long long, std::unique_ptr<Anchor>> anchors;  // by temperature / ANCHOR_SPACING
+};
+
+// Terms prepared at one temperature: each term's coefficient evaluated and
+// its factors as indices into one flat array, so that an evaluation reads
+// contiguous memory and allocates nothing.
+struct CefFlatTerm {
+  int first = 0, count = 0;  // its factors: CefFlatTerms::factors[first .. first + count - 1]
+  int p = -1, q = -1, order = 0;
+  double c = 0;
+};
+
+struct CefFlatTerms {
+  std::vector<CefFlatTerm> terms;
+  std::vector<int> factors;
+  int widest = 0;  // the most factors of one term
+  bool empty() const { return terms.empty(); }
+};
+
+// A linear map of site fractions with the factor it enters with (the
+// disordered part's scale, or -1 for the subtracted ordered terms) applied
+// to its weights: the gradient through it takes `entries`, the Hessian
+// `pairs`, each output entry with its weight ready.
+struct CefFlatMap {
+  struct Pair {
+    std::size_t out = 0, in = 0;  // out: i * n + j on the ordered phase; in: a * m + b on the map's image
+    double weight = 0;
+  };
+  std::vector<CefMapEntry> entries;
+  std::vector<double> signed_weights;  // each entry's weight times the sign
+  std::vector<Pair> pairs;
+  std::size_t size = 0;  // entries of the image
 };
 
 // The phase at one temperature.  Its survey is made once, on first use, by
 // whichever thread asks first.
 class CefAtTemperature {
  public:
-  CefAtTemperature(const PhaseModel& model, double t, const std::vector<double>& functions);
+  // With `anchors`, its survey is carried from the anchors' either side of t.
+  CefAtTemperature(const PhaseModel& model, double t, const std::vector<double>& functions,
+                   std::shared_ptr<CefSurveyCache> anchors = nullptr);
 
   std::size_t size() const { return model_->constituents.size(); }
   const CefModel& model() const { return *model_; }
@@ -160,6 +211,9 @@ class CefAtTemperature {
   void gibbs(const std::vector<double>& y, CefValue& out) const;
   // G per mole of atoms.
   void gibbs_per_atom(const std::vector<double>& y, CefValue& out) const;
+  // G per mole of atoms without its derivatives: the same number, bit for
+  // bit, as gibbs_per_atom's value.
+  double gibbs_per_atom_value(const std::vector<double>& y) const;
   double atoms(const std::vector<double>& y) const;
   double atoms_b(const std::vector<double>& y) const;
 
@@ -171,22 +225,28 @@ class CefAtTemperature {
   const CefSurvey& survey() const;
 
  private:
-  void expand(const std::vector<CefTerm>& terms, const std::vector<double>& coefficients,
-              const std::vector<double>& y, CefValue& out) const;
+  double gibbs_value(const std::vector<double>& y) const;
+  void expand(const CefFlatTerms& terms, const double* y, CefValue& out) const;
+  double expand_value(const CefFlatTerms& terms, const double* y) const;
   // Adds the disordered part and (unless the phase never disorders)
   // subtracts the ordered terms at the disordered point (CefDisorderedPart).
-  void add_disordered_part(const std::vector<CefTerm>& own, const std::vector<double>& own_coefficients,
-                           const std::vector<CefTerm>& part, const std::vector<double>& part_coefficients,
-                           const std::vector<double>& y, CefValue& out) const;
+  void add_disordered_part(const CefFlatTerms& own, const CefFlatTerms& part, const std::vector<double>& y,
+                           CefValue& out) const;
+  void add_disordered_part_value(const CefFlatTerms& own, const CefFlatTerms& part, const std::vector<double>& y,
+                                 double& v) const;
+  const PhaseModel* phase_;
   const CefModel* model_;
+  std::shared_ptr<CefSurveyCache> anchors_;
   double t_ = 0, rt_ = 0;
-  std::vector<double> g_, tc_, beta_;
-  std::vector<double> part_g_, part_tc_, part_beta_;  // of the disordered part
+  CefFlatTerms g_, tc_, beta_;
+  CefFlatTerms part_g_, part_tc_, part_beta_;  // of the disordered part
+  CefFlatMap to_disordered_, to_average_;
+  std::vector<double> entropy_weight_;  // R T times the site ratio of each constituent's sublattice
   std::vector<double> atoms_gradient_;  // dN/dy
   bool magnetic_ = false;
   MagneticConstants magnetic_constants_;
   mutable std::once_flag survey_once_;
-  mutable std::unique_ptr<CefSurvey> survey_;
+  mutable std::shared_ptr<const CefSurvey> survey_;
 };
 
 // The internal equilibrium at X(B) = x: the site fractions of the lowest

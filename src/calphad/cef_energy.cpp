@@ -1,5 +1,6 @@
 // The Gibbs energy of a sublattice phase at given site fractions, with its
 // gradient and Hessian, and the chemical potentials from its derivatives.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,175 +13,251 @@ namespace alloy::calphad::detail {
 
 namespace {
 
-
-std::vector<double> evaluate_terms(const PhaseModel& m, const std::vector<CefTerm>& terms, double t,
-                                   const std::vector<double>& functions) {
-  std::vector<double> out;
-  out.reserve(terms.size());
+// The terms with their coefficients at t (the stand-ins' energy added) and
+// their factors in one array.
+CefFlatTerms flatten(const PhaseModel& m, const std::vector<CefTerm>& terms, double t,
+                     const std::vector<double>& functions, double stand_in) {
+  CefFlatTerms out;
+  out.terms.reserve(terms.size());
   for (const CefTerm& term : terms) {
     const tdb::Range* r = range_at(m.terms[static_cast<std::size_t>(term.term)].body, t);
-    out.push_back(r == nullptr ? NOT_A_NUMBER : tdb::evaluate(r->expression, t, functions.data()));
+    CefFlatTerm f;
+    f.c = r == nullptr ? NOT_A_NUMBER : tdb::evaluate(r->expression, t, functions.data());
+    if (term.stand_in_sites > 0 && stand_in > 0) f.c = f.c + term.stand_in_sites * stand_in;
+    f.first = static_cast<int>(out.factors.size());
+    f.count = static_cast<int>(term.factors.size());
+    f.p = term.p;
+    f.q = term.q;
+    f.order = term.order;
+    out.factors.insert(out.factors.end(), term.factors.begin(), term.factors.end());
+    out.widest = std::max(out.widest, f.count);
+    out.terms.push_back(f);
+  }
+  return out;
+}
+
+CefFlatMap flatten(const std::vector<CefMapEntry>& map, std::size_t n, std::size_t size, double sign) {
+  CefFlatMap out;
+  out.size = size;
+  out.entries = map;
+  for (const CefMapEntry& e : map) out.signed_weights.push_back(sign * e.weight);
+  for (const CefMapEntry& e : map) {
+    const std::size_t i = static_cast<std::size_t>(e.from), a = static_cast<std::size_t>(e.to);
+    for (const CefMapEntry& e2 : map) {
+      const std::size_t j = static_cast<std::size_t>(e2.from), b = static_cast<std::size_t>(e2.to);
+      out.pairs.push_back({i * n + j, a * size + b, sign * e.weight * e2.weight});
+    }
   }
   return out;
 }
 
 }  // namespace
 
-CefAtTemperature::CefAtTemperature(const PhaseModel& model, double t, const std::vector<double>& functions)
-    : model_(model.cef.get()), t_(t), rt_(GAS_CONSTANT * t) {
-  g_ = evaluate_terms(model, model_->g, t, functions);
-  for (std::size_t i = 0; i < g_.size(); ++i) {
-    if (model_->g[i].stand_in_sites > 0) g_[i] = g_[i] + model_->g[i].stand_in_sites * stand_in_energy(rt_);
-  }
+CefAtTemperature::CefAtTemperature(const PhaseModel& model, double t, const std::vector<double>& functions,
+                                   std::shared_ptr<CefSurveyCache> anchors)
+    : phase_(&model), model_(model.cef.get()), anchors_(std::move(anchors)), t_(t), rt_(GAS_CONSTANT * t) {
+  const double stand_in = stand_in_energy(rt_);
+  g_ = flatten(model, model_->g, t, functions, stand_in);
+  const std::size_t n = model_->constituents.size();
   for (const CefConstituent& c : model_->constituents) {
-    atoms_gradient_.push_back(model_->sublattices[static_cast<std::size_t>(c.sublattice)].ratio *
-                              (c.atoms_a + c.atoms_b));
+    const double ratio = model_->sublattices[static_cast<std::size_t>(c.sublattice)].ratio;
+    atoms_gradient_.push_back(ratio * (c.atoms_a + c.atoms_b));
+    entropy_weight_.push_back(rt_ * ratio);
   }
   const CefDisorderedPart& part = model_->disordered;
-  if (model_->partitioned) part_g_ = evaluate_terms(model, part.g, t, functions);
+  if (model_->partitioned) {
+    part_g_ = flatten(model, part.g, t, functions, 0.0);
+    to_disordered_ = flatten(part.to_disordered, n, part.size, part.scale);
+    to_average_ = flatten(part.to_average, n, n, -1.0);
+  }
   const bool magnetic_terms = !(model_->tc.empty() && model_->beta.empty()) ||
                               (model_->partitioned && !(part.tc.empty() && part.beta.empty()));
   if (model.magnetic && magnetic_terms) {
     magnetic_ = true;
     magnetic_constants_ = model.magnetic_constants;
-    tc_ = evaluate_terms(model, model_->tc, t, functions);
-    beta_ = evaluate_terms(model, model_->beta, t, functions);
+    tc_ = flatten(model, model_->tc, t, functions, 0.0);
+    beta_ = flatten(model, model_->beta, t, functions, 0.0);
     if (model_->partitioned) {
-      part_tc_ = evaluate_terms(model, part.tc, t, functions);
-      part_beta_ = evaluate_terms(model, part.beta, t, functions);
+      part_tc_ = flatten(model, part.tc, t, functions, 0.0);
+      part_beta_ = flatten(model, part.beta, t, functions, 0.0);
     }
   }
 }
 
 namespace {
 
-// z = the map applied to y (z of `size` entries).
-void apply_map(const std::vector<CefMapEntry>& map, const std::vector<double>& y, std::size_t size,
-               std::vector<double>& z) {
-  z.assign(size, 0.0);
-  for (const CefMapEntry& e : map) {
+// z = the map applied to y.
+void apply_map(const CefFlatMap& map, const std::vector<double>& y, std::vector<double>& z) {
+  z.assign(map.size, 0.0);
+  for (const CefMapEntry& e : map.entries) {
     z[static_cast<std::size_t>(e.to)] += e.weight * y[static_cast<std::size_t>(e.from)];
   }
 }
 
-// out += sign * f(z(y)) with the chain rule through the linear map z(y).
-void add_through_map(const CefValue& f, const std::vector<CefMapEntry>& map, double sign, CefValue& out) {
-  const std::size_t n = out.d1.size(), m = f.d1.size();
+// out += sign * f(z(y)) with the chain rule through the linear map z(y) (the
+// sign is in the map's weights).
+void add_through_map(const CefValue& f, const CefFlatMap& map, double sign, CefValue& out) {
   out.v += sign * f.v;
-  for (const CefMapEntry& e : map) {
-    const std::size_t i = static_cast<std::size_t>(e.from), a = static_cast<std::size_t>(e.to);
-    out.d1[i] += sign * e.weight * f.d1[a];
-    for (const CefMapEntry& e2 : map) {
-      const std::size_t j = static_cast<std::size_t>(e2.from), b = static_cast<std::size_t>(e2.to);
-      out.d2[i * n + j] += sign * e.weight * e2.weight * f.d2[a * m + b];
+  for (std::size_t k = 0; k < map.entries.size(); ++k) {
+    const CefMapEntry& e = map.entries[k];
+    out.d1[static_cast<std::size_t>(e.from)] += map.signed_weights[k] * f.d1[static_cast<std::size_t>(e.to)];
+  }
+  double* d2 = out.d2.data();
+  const double* f2 = f.d2.data();
+  for (const CefFlatMap::Pair& p : map.pairs) d2[p.out] += p.weight * f2[p.in];
+}
+
+// Scratch of `count` doubles: on the stack for the usual few factors.
+class Scratch {
+ public:
+  explicit Scratch(int count) {
+    if (count > SMALL) {
+      heap_.resize(static_cast<std::size_t>(count));
+      data_ = heap_.data();
     }
   }
-}
+  double* data() { return data_; }
+
+ private:
+  static constexpr int SMALL = 32;
+  double small_[SMALL];
+  double* data_ = small_;
+  std::vector<double> heap_;
+};
 
 }  // namespace
 
-void CefAtTemperature::add_disordered_part(const std::vector<CefTerm>& own,
-                                           const std::vector<double>& own_coefficients,
-                                           const std::vector<CefTerm>& part,
-                                           const std::vector<double>& part_coefficients,
+void CefAtTemperature::add_disordered_part_value(const CefFlatTerms& own, const CefFlatTerms& part,
+                                                 const std::vector<double>& y, double& v) const {
+  const CefDisorderedPart& d = model_->disordered;
+  thread_local std::vector<double> z;
+  if (!part.empty()) {
+    apply_map(to_disordered_, y, z);
+    v += d.scale * expand_value(part, z.data());
+  }
+  if (!d.subtract || own.empty()) return;
+  apply_map(to_average_, y, z);
+  v += -1.0 * expand_value(own, z.data());
+}
+
+void CefAtTemperature::add_disordered_part(const CefFlatTerms& own, const CefFlatTerms& part,
                                            const std::vector<double>& y, CefValue& out) const {
   const CefDisorderedPart& d = model_->disordered;
   thread_local std::vector<double> z;
   thread_local CefValue f;
   if (!part.empty()) {
-    apply_map(d.to_disordered, y, d.size, z);
-    expand(part, part_coefficients, z, f);
-    add_through_map(f, d.to_disordered, d.scale, out);
+    apply_map(to_disordered_, y, z);
+    f.reset(z.size());
+    expand(part, z.data(), f);
+    add_through_map(f, to_disordered_, d.scale, out);
   }
   if (!d.subtract || own.empty()) return;
-  apply_map(d.to_average, y, y.size(), z);
-  expand(own, own_coefficients, z, f);
-  add_through_map(f, d.to_average, -1.0, out);
+  apply_map(to_average_, y, z);
+  f.reset(z.size());
+  expand(own, z.data(), f);
+  add_through_map(f, to_average_, -1.0, out);
 }
 
-// sum_t c_t * prod y_f * (y_p - y_q)^n with its derivatives.
-void CefAtTemperature::expand(const std::vector<CefTerm>& terms, const std::vector<double>& coefficients,
-                              const std::vector<double>& y, CefValue& out) const {
-  const std::size_t n = y.size();
-  out.reset(n);
-  for (std::size_t t = 0; t < terms.size(); ++t) {
-    const CefTerm& term = terms[t];
-    const std::vector<int>& f = term.factors;
-    const std::size_t m = f.size();
+// sum_t c_t * prod y_f * (y_p - y_q)^n.
+double CefAtTemperature::expand_value(const CefFlatTerms& terms, const double* y) const {
+  double v = 0;
+  const int* factors = terms.factors.data();
+  for (const CefFlatTerm& term : terms.terms) {
+    double product = 1;
+    for (int k = term.first; k < term.first + term.count; ++k) product *= y[factors[k]];
+    double power = 1;
+    if (term.order > 0) power = tdb::integer_power(y[term.p] - y[term.q], term.order);
+    v += term.c * product * power;
+  }
+  return v;
+}
+
+// The same with its derivatives, added to out (cleared to the size of y).
+void CefAtTemperature::expand(const CefFlatTerms& terms, const double* y, CefValue& out) const {
+  const std::size_t n = out.d1.size();
+  double* d1 = out.d1.data();
+  double* d2 = out.d2.data();
+  Scratch scratch(terms.widest);
+  double* without = scratch.data();
+  for (const CefFlatTerm& term : terms.terms) {
+    const int* f = terms.factors.data() + term.first;
+    const std::size_t m = static_cast<std::size_t>(term.count);
     // The product, and the products leaving out one and two factors.
     double product = 1;
-    for (int i : f) product *= y[static_cast<std::size_t>(i)];
+    for (std::size_t a = 0; a < m; ++a) product *= y[f[a]];
     double power = 1, power1 = 0, power2 = 0;  // d^n and its derivatives in d
     if (term.order > 0) {
-      const double d = y[static_cast<std::size_t>(term.p)] - y[static_cast<std::size_t>(term.q)];
+      const double d = y[term.p] - y[term.q];
       power = tdb::integer_power(d, term.order);
       power1 = term.order * tdb::integer_power(d, term.order - 1);
       power2 = term.order > 1 ? term.order * (term.order - 1) * tdb::integer_power(d, term.order - 2) : 0.0;
     }
-    const double c = coefficients[t];
+    const double c = term.c;
     out.v += c * product * power;
-    thread_local std::vector<double> without;
-    without.assign(m, 1.0);
     for (std::size_t a = 0; a < m; ++a) {
+      without[a] = 1.0;
       for (std::size_t b = 0; b < m; ++b) {
-        if (b != a) without[a] *= y[static_cast<std::size_t>(f[b])];
+        if (b != a) without[a] *= y[f[b]];
       }
     }
     for (std::size_t a = 0; a < m; ++a) {
       const std::size_t i = static_cast<std::size_t>(f[a]);
-      out.d1[i] += c * without[a] * power;
+      d1[i] += c * without[a] * power;
       for (std::size_t b = a + 1; b < m; ++b) {
         const std::size_t j = static_cast<std::size_t>(f[b]);
         double both = 1;
         for (std::size_t k = 0; k < m; ++k) {
-          if (k != a && k != b) both *= y[static_cast<std::size_t>(f[k])];
+          if (k != a && k != b) both *= y[f[k]];
         }
-        out.d2[i * n + j] += c * both * power;
-        out.d2[j * n + i] += c * both * power;
+        const double add = c * both * power;
+        d2[i * n + j] += add;
+        d2[j * n + i] += add;
       }
     }
     if (term.order > 0) {
       const std::size_t p = static_cast<std::size_t>(term.p), q = static_cast<std::size_t>(term.q);
       // d(power)/dy = power1 * (e_p - e_q); the cross terms with the product.
-      out.d1[p] += c * product * power1;
-      out.d1[q] -= c * product * power1;
+      d1[p] += c * product * power1;
+      d1[q] -= c * product * power1;
       for (std::size_t a = 0; a < m; ++a) {
         const std::size_t i = static_cast<std::size_t>(f[a]);
         const double cross = c * without[a] * power1;
-        out.d2[i * n + p] += cross;
-        out.d2[p * n + i] += cross;
-        out.d2[i * n + q] -= cross;
-        out.d2[q * n + i] -= cross;
+        d2[i * n + p] += cross;
+        d2[p * n + i] += cross;
+        d2[i * n + q] -= cross;
+        d2[q * n + i] -= cross;
       }
       const double curvature = c * product * power2;
-      out.d2[p * n + p] += curvature;
-      out.d2[q * n + q] += curvature;
-      out.d2[p * n + q] -= curvature;
-      out.d2[q * n + p] -= curvature;
+      d2[p * n + p] += curvature;
+      d2[q * n + q] += curvature;
+      d2[p * n + q] -= curvature;
+      d2[q * n + p] -= curvature;
     }
   }
 }
 
 void CefAtTemperature::gibbs(const std::vector<double>& y, CefValue& out) const {
   const std::size_t n = y.size();
-  expand(model_->g, g_, y, out);
-  const CefDisorderedPart& part = model_->disordered;
-  if (model_->partitioned) add_disordered_part(model_->g, g_, part.g, part_g_, y, out);
+  out.reset(n);
+  expand(g_, y.data(), out);
+  if (model_->partitioned) add_disordered_part(g_, part_g_, y, out);
   for (std::size_t i = 0; i < n; ++i) {
     if (!(y[i] > 0)) continue;
-    const double a = model_->sublattices[static_cast<std::size_t>(model_->constituents[i].sublattice)].ratio;
+    const double w = entropy_weight_[i];
     const double ln_y = std::log(y[i]);
-    out.v += rt_ * a * (y[i] * ln_y);
-    out.d1[i] += rt_ * a * (ln_y + 1.0);
-    out.d2[i * n + i] += rt_ * a / y[i];
+    out.v += w * (y[i] * ln_y);
+    out.d1[i] += w * (ln_y + 1.0);
+    out.d2[i * n + i] += w / y[i];
   }
   if (!magnetic_) return;
   thread_local CefValue tc, beta;
-  expand(model_->tc, tc_, y, tc);
-  expand(model_->beta, beta_, y, beta);
+  tc.reset(n);
+  beta.reset(n);
+  expand(tc_, y.data(), tc);
+  expand(beta_, y.data(), beta);
   if (model_->partitioned) {
-    add_disordered_part(model_->tc, tc_, part.tc, part_tc_, y, tc);
-    add_disordered_part(model_->beta, beta_, part.beta, part_beta_, y, beta);
+    add_disordered_part(tc_, part_tc_, y, tc);
+    add_disordered_part(beta_, part_beta_, y, beta);
   }
   // The partial derivatives of G_mag in T_C and beta, from its derivatives
   // along three paths: T_C alone, beta alone, both.
@@ -198,6 +275,25 @@ void CefAtTemperature::gibbs(const std::vector<double>& y, CefValue& out) const 
                            h_bb * beta.d1[i] * beta.d1[j] + h_t * tc.d2[i * n + j] + h_b * beta.d2[i * n + j];
     }
   }
+}
+
+// gibbs()'s value alone, in the same order of operations.
+double CefAtTemperature::gibbs_value(const std::vector<double>& y) const {
+  const std::size_t n = y.size();
+  double v = expand_value(g_, y.data());
+  if (model_->partitioned) add_disordered_part_value(g_, part_g_, y, v);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(y[i] > 0)) continue;
+    v += entropy_weight_[i] * (y[i] * std::log(y[i]));
+  }
+  if (!magnetic_) return v;
+  double tc = expand_value(tc_, y.data());
+  double beta = expand_value(beta_, y.data());
+  if (model_->partitioned) {
+    add_disordered_part_value(tc_, part_tc_, y, tc);
+    add_disordered_part_value(beta_, part_beta_, y, beta);
+  }
+  return v + ihj_energy(t_, rt_, {tc, 1, 0}, {beta, 0, 0}, magnetic_constants_).v;
 }
 
 double CefAtTemperature::atoms(const std::vector<double>& y) const {
@@ -227,6 +323,10 @@ double CefAtTemperature::atoms_b(const std::vector<double>& y) const {
 
 // F = G/N: grad F = (grad G - F grad N)/N, and as N is linear in y,
 // hess F = (hess G - grad F grad N^T - grad N grad F^T)/N.
+double CefAtTemperature::gibbs_per_atom_value(const std::vector<double>& y) const {
+  return gibbs_value(y) / atoms(y);
+}
+
 void CefAtTemperature::gibbs_per_atom(const std::vector<double>& y, CefValue& out) const {
   const std::size_t n = y.size();
   gibbs(y, out);

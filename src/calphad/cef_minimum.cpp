@@ -29,6 +29,7 @@
 #include <mutex>
 
 #include "calphad/cef.hpp"
+#include "calphad/phase_model.hpp"
 
 namespace alloy::calphad::detail {
 
@@ -271,7 +272,7 @@ bool cef_descend_from(const CefAtTemperature& phase, double x, double one_minus_
                       double& f, bool* minimum) {
   const std::size_t n = y.size();
   thread_local Reduced r;
-  thread_local CefValue value, trial_value;
+  thread_local CefValue value;
   thread_local std::vector<double> g_r, h_r, w, trial, s;
   trial.resize(n);
   phase.gibbs_per_atom(y, value);
@@ -305,9 +306,9 @@ bool cef_descend_from(const CefAtTemperature& phase, double x, double one_minus_
         const std::size_t i = r.active[a];
         trial[i] = y[i] * (1.0 + alpha * s[a]);
       }
-      phase.gibbs_per_atom(trial, trial_value);
+      const double trial_f = phase.gibbs_per_atom_value(trial);
       const double noise = 1e-13 * (std::fabs(value.v) + 1.0);
-      if (trial_value.v <= value.v + 1e-4 * alpha * slope + noise) {
+      if (trial_f <= value.v + 1e-4 * alpha * slope + noise) {
         accepted = true;
         break;
       }
@@ -319,7 +320,7 @@ bool cef_descend_from(const CefAtTemperature& phase, double x, double one_minus_
       return true;  // no lower point along the step: y is as low as F can tell
     }
     y.swap(trial);
-    std::swap(value, trial_value);
+    phase.gibbs_per_atom(y, value);
     // Converged: a full step below the tolerance, or one whose predicted
     // decrease is at the rounding of F (the next one is its square), or
     // steps that only move a fraction far below the others by its rounding
@@ -538,20 +539,92 @@ CefMinimum cef_minimum_covering(const CefAtTemperature& phase, double x, double 
   return finish(phase, x, one_minus_x, found, minimum_found);
 }
 
-// The survey: the minima at X = j/SURVEY_CELLS, j = 1 .. SURVEY_CELLS - 1,
-// each from the covering starts.
+namespace {
+
+// The minima at every survey composition from the covering starts.
+std::shared_ptr<const CefSurvey> covering_survey(const CefAtTemperature& phase) {
+  auto s = std::make_shared<CefSurvey>();
+  for (int j = 1; j < CefSurvey::CELLS; ++j) {
+    const double x = j / static_cast<double>(CefSurvey::CELLS);
+    std::vector<std::vector<double>> starts = covering_starts(phase, x, 1.0 - x);
+    bool minimum_found = false;
+    std::vector<std::vector<double>> minima;
+    for (Descended& d : descend_all(phase, x, 1.0 - x, starts, minimum_found)) minima.push_back(std::move(d.y));
+    s->minima.push_back(std::move(minima));
+  }
+  return s;
+}
+
+// The survey at t from the surveys at the anchors either side: at each
+// composition the minima of both anchors descended at t.  Where the two
+// anchors hold different numbers of minima there (a branch begins or ends
+// between them), or t does not hold as many as they do (a branch was lost,
+// or two merged), or a descent ends at no minimum, every covering start is
+// descended as well.
+std::shared_ptr<const CefSurvey> carried_survey(const CefAtTemperature& phase, const CefSurvey& lower,
+                                                const CefSurvey& upper) {
+  auto s = std::make_shared<CefSurvey>();
+  for (int j = 1; j < CefSurvey::CELLS; ++j) {
+    const double x = j / static_cast<double>(CefSurvey::CELLS);
+    const std::vector<std::vector<double>>& below = lower.minima[static_cast<std::size_t>(j - 1)];
+    const std::vector<std::vector<double>>& above = upper.minima[static_cast<std::size_t>(j - 1)];
+    std::vector<std::vector<double>> starts = below;
+    starts.insert(starts.end(), above.begin(), above.end());
+    bool minimum_found = false;
+    std::vector<Descended> found;
+    if (!below.empty() && below.size() == above.size()) found = descend_all(phase, x, 1.0 - x, starts, minimum_found);
+    if (!minimum_found || found.size() != below.size()) {
+      starts = below;
+      starts.insert(starts.end(), above.begin(), above.end());
+      for (std::vector<double>& y : covering_starts(phase, x, 1.0 - x)) starts.push_back(std::move(y));
+      found = descend_all(phase, x, 1.0 - x, starts, minimum_found);
+    }
+    std::vector<std::vector<double>> minima;
+    for (Descended& d : found) minima.push_back(std::move(d.y));
+    s->minima.push_back(std::move(minima));
+  }
+  return s;
+}
+
+// The covering survey at the anchor temperature index * ANCHOR_SPACING.
+const CefSurvey& anchor_survey(const PhaseModel& model, CefSurveyCache& cache, long long index) {
+  CefSurveyCache::Anchor* anchor = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    std::unique_ptr<CefSurveyCache::Anchor>& slot = cache.anchors[index];
+    if (!slot) slot = std::make_unique<CefSurveyCache::Anchor>();
+    anchor = slot.get();
+  }
+  std::call_once(anchor->once, [&] {
+    const double t = static_cast<double>(index) * CefSurvey::ANCHOR_SPACING;
+    const CefAtTemperature at(model, t, evaluate_functions(model, t));
+    anchor->survey = covering_survey(at);
+  });
+  return *anchor->survey;
+}
+
+}  // namespace
+
+// The survey: at an anchor temperature, or where the anchors either side
+// are not both within the temperatures the phase's parameters cover, from
+// the covering starts; elsewhere carried from the anchors.
 const CefSurvey& CefAtTemperature::survey() const {
   std::call_once(survey_once_, [this] {
-    auto s = std::make_unique<CefSurvey>();
-    for (int j = 1; j < CefSurvey::CELLS; ++j) {
-      const double x = j / static_cast<double>(CefSurvey::CELLS);
-      std::vector<std::vector<double>> starts = covering_starts(*this, x, 1.0 - x);
-      bool minimum_found = false;
-      std::vector<std::vector<double>> minima;
-      for (Descended& d : descend_all(*this, x, 1.0 - x, starts, minimum_found)) minima.push_back(std::move(d.y));
-      s->minima.push_back(std::move(minima));
+    const double spacing = CefSurvey::ANCHOR_SPACING;
+    const double below = std::floor(t_ / spacing);
+    const double lower_t = below * spacing, upper_t = (below + 1) * spacing;
+    if (anchors_ == nullptr || !(lower_t >= phase_->t_low && upper_t <= phase_->t_high) ||
+        !(below >= 0 && below < 1e15)) {
+      survey_ = covering_survey(*this);
+      return;
     }
-    survey_ = std::move(s);
+    const long long index = static_cast<long long>(below);
+    const CefSurvey& lower = anchor_survey(*phase_, *anchors_, index);
+    if (lower_t == t_) {
+      survey_ = std::shared_ptr<const CefSurvey>(anchors_, &lower);
+      return;
+    }
+    survey_ = carried_survey(*this, lower, anchor_survey(*phase_, *anchors_, index + 1));
   });
   return *survey_;
 }

@@ -124,6 +124,16 @@ void roots_between(const std::vector<double>& p, double lo, double hi, std::vect
 
 }  // namespace
 
+namespace detail {
+
+std::vector<double> evaluate_functions(const PhaseModel& m, double t) {
+  std::vector<double> f(m.functions.size(), 0.0);
+  for (std::size_t i = 0; i < m.functions.size(); ++i) f[i] = evaluate_at(m.functions[i].body, t, f.data());
+  return f;
+}
+
+}  // namespace detail
+
 std::vector<double> PhaseAtTemperature::knots() const {
   std::vector<double> out;
   if (cef_) return detail::cef_branch_crossings(*cef_);
@@ -135,6 +145,10 @@ std::vector<double> PhaseAtTemperature::knots() const {
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
+}
+
+BinaryPhase::BinaryPhase(std::shared_ptr<const detail::PhaseModel> model) : model_(std::move(model)) {
+  if (model_->cef) surveys_ = std::make_shared<detail::CefSurveyCache>();
 }
 
 const std::string& BinaryPhase::name() const { return model_->name; }
@@ -178,15 +192,14 @@ bool BinaryPhase::covers(double t, std::string& error) const {
 
 PhaseAtTemperature BinaryPhase::at_temperature(double t) const {
   const PhaseModel& m = *model_;
-  std::vector<double> f(m.functions.size(), 0.0);
-  for (std::size_t i = 0; i < m.functions.size(); ++i) f[i] = evaluate_at(m.functions[i].body, t, f.data());
+  const std::vector<double> f = detail::evaluate_functions(m, t);
 
   PhaseAtTemperature p;
   p.t_ = t;
   p.compound_ = m.compound;
   p.atoms_ = m.atoms;
   if (m.cef) {
-    p.cef_ = std::make_shared<const detail::CefAtTemperature>(m, t, f);
+    p.cef_ = std::make_shared<const detail::CefAtTemperature>(m, t, f, surveys_);
     return p;
   }
   const double rt = GAS_CONSTANT * t;

@@ -63,4 +63,7 @@ struct PhaseModel {
   std::shared_ptr<const CefModel> cef;
 };
 
+// The phase's functions at t (each after those it uses).
+std::vector<double> evaluate_functions(const PhaseModel& m, double t);
+
 }  // namespace alloy::calphad::detail

@@ -263,6 +263,10 @@ struct CefMinimum {
 // starting point as well where the two hold different numbers of minima).
 CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus_x);
 
+// The survey at the phase's temperature from every covering starting point
+// at every survey composition (what an anchor holds).
+std::shared_ptr<const CefSurvey> cef_covering_survey(const CefAtTemperature& phase);
+
 // The internal equilibrium at x from the covering starting points alone:
 // every corner of the site fractions at x (pulled a little towards their
 // centre), their centre and the disordered point.

@@ -555,10 +555,7 @@ CefMinimum cef_minimum_covering(const CefAtTemperature& phase, double x, double 
   return finish(phase, x, one_minus_x, found, minimum_found);
 }
 
-namespace {
-
-// The minima at every survey composition from the covering starts.
-std::shared_ptr<const CefSurvey> covering_survey(const CefAtTemperature& phase) {
+std::shared_ptr<const CefSurvey> cef_covering_survey(const CefAtTemperature& phase) {
   auto s = std::make_shared<CefSurvey>();
   for (int j = 1; j < CefSurvey::CELLS; ++j) {
     const double x = j / static_cast<double>(CefSurvey::CELLS);
@@ -570,6 +567,8 @@ std::shared_ptr<const CefSurvey> covering_survey(const CefAtTemperature& phase) 
   }
   return s;
 }
+
+namespace {
 
 // The survey at t from the surveys at the anchors either side: at each
 // composition the minima of both anchors descended at t.  Where the two
@@ -614,7 +613,7 @@ const CefSurvey& anchor_survey(const PhaseModel& model, CefSurveyCache& cache, l
   std::call_once(anchor->once, [&] {
     const double t = static_cast<double>(index) * CefSurvey::ANCHOR_SPACING;
     const CefAtTemperature at(model, t, evaluate_functions(model, t));
-    anchor->survey = covering_survey(at);
+    anchor->survey = cef_covering_survey(at);
   });
   return *anchor->survey;
 }
@@ -631,7 +630,7 @@ const CefSurvey& CefAtTemperature::survey() const {
     const double lower_t = below * spacing, upper_t = (below + 1) * spacing;
     if (anchors_ == nullptr || !(lower_t >= phase_->t_low && upper_t <= phase_->t_high) ||
         !(below >= 0 && below < 1e15)) {
-      survey_ = covering_survey(*this);
+      survey_ = cef_covering_survey(*this);
       return;
     }
     const long long index = static_cast<long long>(below);

@@ -207,6 +207,51 @@ TEST(OrderDisorderPhase, CrossingBranchesAreKnotsOfG) {
   EXPECT_TRUE(b2.phases[0].at_temperature(900).knots().empty());
 }
 
+// Between two anchor temperatures a phase's survey is carried from the
+// anchors' minima.  It must hold what descents from every covering start
+// hold, composition by composition: as many minima, the lowest at the same
+// energy.  Across the second-order line of the Bragg-Williams B2 (its
+// ordered branch appears below T_c(X) = 4 * 1003 K * X(1 - X) and merges
+// into the disordered one above), and where the first-order ordered branch
+// appears beside the disordered one and crosses it.
+TEST(OrderDisorderPhase, CarriedSurveysHoldTheCoveringMinima) {
+  BinarySystem first_order;
+  std::string error;
+  ASSERT_TRUE(load_binary_system(FIRST_ORDER, "t.tdb", "A", "B", {}, first_order, error)) << error;
+  struct Case {
+    BinarySystem system;
+    double from, to;
+  };
+  const Case cases[] = {{load(fixture()), 500, 1100}, {first_order, 2000, 2900}};
+  for (const Case& c : cases) {
+    int anchors_between = 0;
+    for (double t = c.from; t <= c.to; t += 11) {
+      if (std::fmod(t, detail::CefSurvey::ANCHOR_SPACING) != 0) ++anchors_between;
+      const PhaseAtTemperature at = c.system.phases[0].at_temperature(t);
+      const detail::CefAtTemperature& cef = *at.sublattice_model();
+      const detail::CefSurvey& carried = cef.survey();
+      const std::shared_ptr<const detail::CefSurvey> covering = detail::cef_covering_survey(cef);
+      ASSERT_EQ(carried.minima.size(), covering->minima.size());
+      detail::CefValue f;
+      auto lowest = [&](const std::vector<std::vector<double>>& minima) {
+        double least = INFINITY;
+        for (const std::vector<double>& y : minima) {
+          cef.gibbs_per_atom(y, f);
+          least = std::min(least, f.v);
+        }
+        return least;
+      };
+      for (std::size_t j = 0; j < carried.minima.size(); ++j) {
+        const double x = static_cast<double>(j + 1) / detail::CefSurvey::CELLS;
+        ASSERT_EQ(carried.minima[j].size(), covering->minima[j].size()) << "T = " << t << " X = " << x;
+        const double g = lowest(covering->minima[j]);
+        EXPECT_NEAR(lowest(carried.minima[j]), g, 1e-9 * (1 + std::fabs(g))) << "T = " << t << " X = " << x;
+      }
+    }
+    EXPECT_GT(anchors_between, 40);
+  }
+}
+
 // What the loader refuses, by name.
 TEST(OrderDisorderPhase, RefusesWhatItCannotPartition) {
   struct Case {

@@ -21,14 +21,20 @@
 #                of 1 K, side by side with the Al-Zn run of diagram-tdb
 #                (one-sublattice solutions only) as the yardstick: both means
 #                and their ratio against the aim of 0.2 s, which is not yet
-#                met, so nothing fails.
+#                met, so nothing fails.  Then Al-Ni from
+#                ../shared/databases/alni_dupin_2001.tdb (beside the project
+#                folder) with its ordered phases BCC_B2 and FCC_L12 (each
+#                with its disordered part) over the same 701 temperatures,
+#                when that file is there; when it is not, says so and times
+#                the rest.
 #   sweep        binary-alloy's cost per solver pass: the sample set swept
 #                from 0 to 3000 K by 1 K (most temperatures unsolved), divided
 #                by the number of passes the sweep makes, beside the same
 #                solver calls with no dialogue, formatting or tables at all
 #                (bench/sweep_passes): the difference is what reading,
 #                formatting and writing cost.
-# RUNS sets the number of timed runs (30, 3 for sublattices, 5 for sweep).
+# RUNS sets the number of timed runs (30, 3 for sublattices, 5 for sweep;
+# ALNI_RUNS those of Al-Ni, 1).
 set -eu
 
 usage="usage: scripts/bench.sh diagram|diagram-tdb|sublattices|sweep [BUILD_FOLDER]"
@@ -116,6 +122,18 @@ case "$workload" in
     time_as alzn 1 "$runs" -N "$diagram $ALZN"
     awk -v c="$(mean cumg.json)" -v a="$(mean alzn.json)" 'BEGIN {
       printf "Cu-Mg: %.0f ms (%.1f times the Al-Zn yardstick of %.1f ms); the aim is 200 ms\n", c * 1000, c / a, a * 1000 }'
+    alni="$root/../shared/databases/alni_dupin_2001.tdb"
+    if [ -f "$alni" ]; then
+      echo
+      echo "binary-alloy-diagram, Al-Ni ($alni) with LIQUID, AL3NI1, AL3NI2, AL3NI5,"
+      echo "BCC_B2 and FCC_L12 with their disordered parts, 700-1400 K at 1 K (701 temperatures):"
+      time_as alni 0 "${ALNI_RUNS:-1}" -N "$diagram --tdb $alni --components AL,NI --from 700 --to 1400 --step 1 --out AlNi.txt"
+      awk -v n="$(mean alni.json)" -v a="$(mean alzn.json)" 'BEGIN {
+        printf "Al-Ni: %.0f ms (%.1f times the Al-Zn yardstick); the aim is 200 ms\n", n * 1000, n / a }'
+    else
+      echo
+      echo "Al-Ni not timed: $alni is not there (the public databases are kept beside the project, not in it)"
+    fi
     ;;
   sweep)
     printf '1 2 0 3000 1\n' > dialogue.txt

@@ -242,27 +242,19 @@ void reduced_system(const Reduced& r, const std::vector<double>& y, const CefVal
 }
 
 // A feasible point between y and an end member on the other side of the
-// plane (for a hint from another composition): the end member whose
-// constituents y holds most (the greatest least fraction), so that no
-// fraction far below the others is raised to the size of the move, which
-// the descent would take many steps to bring down again; of equals, the
-// nearest.
+// plane (for a hint from another composition).
 bool to_plane(const CefModel& m, double x, double one_minus_x, std::vector<double>& y) {
   double cy = 0;
   for (std::size_t i = 0; i < y.size(); ++i) cy += composition_coefficient(m, i, x, one_minus_x) * y[i];
   if (cy == 0) return true;
-  double best_t = 2, best_rest = 0, best_held = -1;
+  double best_t = 2, best_rest = 0;
   const std::vector<int>* best = nullptr;
   for (const std::vector<int>& e : m.end_members) {
-    double ce = 0, held = 1;
-    for (int i : e) {
-      ce += composition_coefficient(m, static_cast<std::size_t>(i), x, one_minus_x);
-      held = std::min(held, y[static_cast<std::size_t>(i)]);
-    }
+    double ce = 0;
+    for (int i : e) ce += composition_coefficient(m, static_cast<std::size_t>(i), x, one_minus_x);
     if (!((ce > 0) != (cy > 0)) || ce == 0) continue;
     const double t = cy / (cy - ce);
-    if (held > best_held || (held == best_held && t < best_t)) {
-      best_held = held;
+    if (t < best_t) {
       best_t = t;
       best_rest = -ce / (cy - ce);  // 1 - t without cancellation
       best = &e;

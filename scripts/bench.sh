@@ -122,7 +122,7 @@ case "$workload" in
     time_as alzn 1 "$runs" -N "$diagram $ALZN"
     awk -v c="$(mean cumg.json)" -v a="$(mean alzn.json)" 'BEGIN {
       printf "Cu-Mg: %.0f ms (%.1f times the Al-Zn yardstick of %.1f ms); the aim is 200 ms\n", c * 1000, c / a, a * 1000 }'
-    alni="$root/../shared/databases/alni_dupin_2001.tdb"
+    alni="$(cd "$root/.." && pwd)/shared/databases/alni_dupin_2001.tdb"
     if [ -f "$alni" ]; then
       echo
       echo "binary-alloy-diagram, Al-Ni ($alni) with LIQUID, AL3NI1, AL3NI2, AL3NI5,"

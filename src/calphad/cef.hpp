@@ -178,10 +178,11 @@ struct CefFlatTerms {
   bool empty() const { return terms.empty(); }
 };
 
-// A linear map of site fractions with the factor it enters with (the
+// A linear map of site fractions (`entries`, which the site fractions are
+// mapped by), with the factor the function of its image enters with (the
 // disordered part's scale, or -1 for the subtracted ordered terms) applied
-// to its weights: the gradient through it takes `entries`, the Hessian
-// `pairs`, each output entry with its weight ready.
+// to its weights for the chain rule: `signed_weights` for the gradient,
+// `pairs` for the Hessian, each entry of the Hessian with its weight ready.
 struct CefFlatMap {
   struct Pair {
     std::size_t out = 0, in = 0;  // out: i * n + j on the ordered phase; in: a * m + b on the map's image
@@ -197,7 +198,8 @@ struct CefFlatMap {
 // whichever thread asks first.
 class CefAtTemperature {
  public:
-  // With `anchors`, its survey is carried from the anchors' either side of t.
+  // With `anchors`, its survey is carried from the anchor temperatures either
+  // side of t.
   CefAtTemperature(const PhaseModel& model, double t, const std::vector<double>& functions,
                    std::shared_ptr<CefSurveyCache> anchors = nullptr);
 

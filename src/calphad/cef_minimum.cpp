@@ -242,19 +242,29 @@ void reduced_system(const Reduced& r, const std::vector<double>& y, const CefVal
 }
 
 // A feasible point between y and an end member on the other side of the
-// plane (for a hint from another composition).
+// plane (for a hint from another composition): y + t (e - y) changes each
+// fraction of e's constituents by up to t over its own size, so the end
+// member with the least t / (its least fraction in y) is taken (of equals,
+// the nearest): a fraction far below the others (a vacancy at 1e-30) is not
+// raised to the size of the move, which the descent would take many steps
+// to bring down again.
 bool to_plane(const CefModel& m, double x, double one_minus_x, std::vector<double>& y) {
   double cy = 0;
   for (std::size_t i = 0; i < y.size(); ++i) cy += composition_coefficient(m, i, x, one_minus_x) * y[i];
   if (cy == 0) return true;
-  double best_t = 2, best_rest = 0;
+  double best_t = 2, best_rest = 0, best_change = std::numeric_limits<double>::infinity();
   const std::vector<int>* best = nullptr;
   for (const std::vector<int>& e : m.end_members) {
-    double ce = 0;
-    for (int i : e) ce += composition_coefficient(m, static_cast<std::size_t>(i), x, one_minus_x);
+    double ce = 0, held = 1;
+    for (int i : e) {
+      ce += composition_coefficient(m, static_cast<std::size_t>(i), x, one_minus_x);
+      held = std::min(held, y[static_cast<std::size_t>(i)]);
+    }
     if (!((ce > 0) != (cy > 0)) || ce == 0) continue;
     const double t = cy / (cy - ce);
-    if (t < best_t) {
+    const double change = held > 0 ? t / held : std::numeric_limits<double>::infinity();
+    if (best == nullptr || change < best_change || (change == best_change && t < best_t)) {
+      best_change = change;
       best_t = t;
       best_rest = -ce / (cy - ce);  // 1 - t without cancellation
       best = &e;

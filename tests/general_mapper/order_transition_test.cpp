@@ -13,12 +13,14 @@
 #include "general_mapper/calphad_model.hpp"
 #include "general_mapper/hull_map.hpp"
 #include "support/text_files.hpp"
+#include "general_mapper/test_models.hpp"
 
 namespace order_transition_tests {
 namespace {
 
 using namespace alloy;
 using namespace alloy::general_mapper;
+using namespace alloy::general_mapper::testing;
 
 CalphadModel load(const std::string& file, const std::string& a, const std::string& b) {
   std::string path = TDB_DATA_DIR;
@@ -30,14 +32,6 @@ CalphadModel load(const std::string& file, const std::string& a, const std::stri
   return CalphadModel(std::move(system));
 }
 
-PhaseDiagram diagram(const CalphadModel& model, double from, double to, double step) {
-  TemperatureRange range;
-  EXPECT_EQ(make_temperature_range(from, to, step, range), RangeFault::none);
-  PhaseDiagram d = map_phase_diagram(model, range, 2);
-  EXPECT_EQ(d.error, "");
-  return d;
-}
-
 // Bragg-Williams ordering at T_c(X) = 4 T_c(1/2) X (1 - X), T_c(1/2) =
 // 1003 K (the magnetic term, of the disordered part alone, is the same for
 // both states at one X and does not move the line): above 660 K the phase
@@ -46,7 +40,7 @@ PhaseDiagram diagram(const CalphadModel& model, double from, double to, double s
 TEST(OrderTransitions, SecondOrderLineWhereTheoryPutsItAndItsTop) {
   const CalphadModel model = load("co_fe_b2.tdb", "CO", "FE");
   ASSERT_EQ(model.phases()[0].disordered, "BCC_A2");
-  const PhaseDiagram d = diagram(model, 660, 1100, 10);
+  const PhaseDiagram d = mapped_diagram(model, 660, 1100, 10);
   for (const TemperatureMap& row : d.rows) {
     const std::vector<double> points = second_order_points(row, 0);
     const std::string where = "T = " + std::to_string(row.temperature);
@@ -80,7 +74,7 @@ TEST(OrderTransitions, SecondOrderLineWhereTheoryPutsItAndItsTop) {
 TEST(OrderTransitions, FirstOrderTransitionIsThePhasesOwnField) {
   const CalphadModel model = load("first_order_b2.tdb", "A", "B");
   ASSERT_EQ(model.phases().size(), 1u);
-  const PhaseDiagram d = diagram(model, 2390, 2460, 10);
+  const PhaseDiagram d = mapped_diagram(model, 2390, 2460, 10);
   const TemperatureMap& row = d.rows[1];
   ASSERT_EQ(row.fields.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) EXPECT_TRUE(order_disorder_field(row, i)) << i;
@@ -108,7 +102,7 @@ TEST(OrderTransitions, FirstOrderTransitionIsThePhasesOwnField) {
 // Without such a phase nothing is looked for.
 TEST(OrderTransitions, NoneWithoutAnOrderDisorderPhase) {
   const CalphadModel model = load("cu_mg.tdb", "CU", "MG");
-  const PhaseDiagram d = diagram(model, 900, 1100, 50);
+  const PhaseDiagram d = mapped_diagram(model, 900, 1100, 50);
   EXPECT_TRUE(d.order_transitions.empty());
   for (const TemperatureMap& row : d.rows) EXPECT_TRUE(row.ordered.empty());
 }

@@ -213,7 +213,7 @@ int frame_script(const DiagramData& data, const DiagramPictureOptions& options, 
 // The datablocks of everything drawn, appended to s in the order drawn,
 // and the plot command that draws them (returned): the fields, one datablock
 // per kind, the lines, the points, the leaders and the measured points.
-std::string drawing_script(const DiagramData& data, const DiagramPicture& picture, const std::vector<std::string>& names,
+std::string drawing_script(const DiagramData& data, const DiagramPicture& picture,
                     const std::vector<std::string>& series, std::map<FieldKind, std::string>& colour_of,
                     std::string& s) {
   const FieldGeometry& g = picture.geometry;
@@ -233,8 +233,7 @@ std::string drawing_script(const DiagramData& data, const DiagramPicture& pictur
     const std::string name = "$fill" + std::to_string(k++);
     add_block(s, name, block);
     // Titled by its kind, so that the SVG names each kind's polygons.
-    const std::string kind_name =
-        kind[0] == 1 ? two_phase_field_name(names[kind[1]], names[kind[2]]) : names[kind[1]];
+    const std::string kind_name = field_kind_name(data, kind);
     // Each polygon edged in its own colour, so that no seam shows where two
     // pieces of one field meet.
     add_plot(name + " with filledcurves closed fs solid 1.0 border lc rgb '" + colour_of[kind] +
@@ -264,6 +263,15 @@ std::string drawing_script(const DiagramData& data, const DiagramPicture& pictur
       add_block(s, "$computed", dots);
       add_plot("$computed with points pt 7 ps 0.45 lc rgb 'black' title 'computed boundary points'");
     }
+  }
+  if (!data.order_lines.empty()) {
+    std::string block;
+    for (const DiagramData::OrderLine& line : data.order_lines) {
+      if (!block.empty()) block += '\n';
+      for (std::size_t i = 0; i < line.x.size(); ++i) append_point(block, line.x[i], line.t[i]);
+    }
+    add_block(s, "$order_lines", block);
+    add_plot("$order_lines with lines lw 1.4 dt 2 lc rgb 'black' title 'second-order lines'");
   }
   if (!g.invariants.empty()) {
     std::string block;
@@ -386,7 +394,7 @@ DiagramPicture draw_diagram(const DiagramData& data, const DiagramPictureOptions
 
   // The labels take the tags from 10 on, after the picture's own.
   const int tag = std::max(frame_script(data, options, terminal, picture, picture.script), 10);
-  const std::string plot = drawing_script(data, picture, names, series, colour_of, picture.script);
+  const std::string plot = drawing_script(data, picture, series, colour_of, picture.script);
   picture.script += labels_script(picture, series, key, picture.frame.bottom + below + 0.4 * f, terminal, page, tag);
   // The plot command ends the script, after every label.
   picture.script += plot;

@@ -27,15 +27,20 @@ struct RowRegion {
   std::size_t right_phase = 0;
   double lo = 0.0;
   double hi = 0.0;
+  int order = 0;  // DiagramData::Field::order
   bool same_field_kind(const RowRegion& o) const {
-    return two_phase == o.two_phase && left_phase == o.left_phase && right_phase == o.right_phase;
+    return two_phase == o.two_phase && left_phase == o.left_phase && right_phase == o.right_phase &&
+           order == o.order;
   }
 };
 
 std::vector<RowRegion> regions_of(const DiagramData& data, const DiagramData::Row& row) {
   std::vector<RowRegion> regions;
+  std::size_t region = 0;
   auto single = [&](std::size_t phase, double lo, double hi) {
-    if (hi > lo && !data.phases[phase].compound) regions.push_back({false, phase, phase, lo, hi});
+    const int order = region < row.disordered.size() && row.disordered[region] ? DiagramData::DISORDERED : 0;
+    ++region;
+    if (hi > lo && !data.phases[phase].compound) regions.push_back({false, phase, phase, lo, hi, order});
   };
   if (row.fields.empty()) {
     single(row.single_phase, 0.0, 1.0);
@@ -44,7 +49,7 @@ std::vector<RowRegion> regions_of(const DiagramData& data, const DiagramData::Ro
   double x = 0.0;
   for (const DiagramData::Field& f : row.fields) {
     single(f.left_phase, x, f.left);
-    if (f.right > f.left) regions.push_back({true, f.left_phase, f.right_phase, f.left, f.right});
+    if (f.right > f.left) regions.push_back({true, f.left_phase, f.right_phase, f.left, f.right, f.order});
     x = f.right;
   }
   single(row.fields.back().right_phase, x, 1.0);
@@ -178,6 +183,7 @@ class PieceTracer {
       }
       prev_ = std::move(cur);
       prev_piece_ = std::move(cur_piece);
+      prev_t_ = t;
     }
   }
 
@@ -223,6 +229,17 @@ class PieceTracer {
       cur_piece[b] = start(cur[b], t);
       FieldPiece& piece = g_.pieces[cur_piece[b]];
       close_at_events(between, cur[b], piece.left, piece.right, false);
+      // A phase's region that only changes its name between the rows (its
+      // ordered part gone, or back) is filled down to the row below.
+      for (const RowRegion& r : prev_) {
+        if (r.two_phase || cur[b].two_phase || r.left_phase != cur[b].left_phase || r.order == cur[b].order ||
+            r.hi < cur[b].lo || r.lo > cur[b].hi) {
+          continue;
+        }
+        piece.left.insert(piece.left.begin(), {std::max(r.lo, cur[b].lo), prev_t_});
+        piece.right.insert(piece.right.begin(), {std::min(r.hi, cur[b].hi), prev_t_});
+        break;
+      }
     }
     // Pieces that merge or split are one field.
     for (std::size_t a = 0; a < prev_.size(); ++a) {
@@ -255,6 +272,7 @@ class PieceTracer {
   std::vector<RowRegion> region_;
   std::vector<RowRegion> prev_;
   std::vector<std::size_t> prev_piece_;
+  double prev_t_ = 0.0;
 };
 
 // A piece of a single temperature shows as a thin band: a quarter step each
@@ -270,6 +288,16 @@ void widen_single_rows(const DiagramData& data, FieldGeometry& g) {
   }
 }
 
+}  // namespace
+
+std::string field_kind_name(const DiagramData& data, const FieldKind& kind) {
+  const std::string& p = data.phases[kind[1]].name;
+  if (kind[0] == 2) return p + " + " + data.phases[kind[1]].disordered;
+  return kind[0] == 1 ? two_phase_field_name(p, data.phases[kind[2]].name) : p;
+}
+
+namespace {
+
 // Fields: one per set of joined pieces, in the order of their first piece.
 void name_fields(const DiagramData& data, PieceTracer& pieces, FieldGeometry& g) {
   std::vector<std::size_t> field_of_root(g.pieces.size(), NONE);
@@ -282,11 +310,19 @@ void name_fields(const DiagramData& data, PieceTracer& pieces, FieldGeometry& g)
       f.two_phase = r.two_phase;
       f.left_phase = r.left_phase;
       f.right_phase = r.right_phase;
-      f.kind = {r.two_phase ? 1u : 0u, std::min(r.left_phase, r.right_phase),
+      f.kind = {r.two_phase ? (r.order != 0 ? 2u : 1u) : 0u, std::min(r.left_phase, r.right_phase),
                 std::max(r.left_phase, r.right_phase)};
-      f.name = r.two_phase
-                   ? two_phase_field_name(data.phases[r.left_phase].name, data.phases[r.right_phase].name)
-                   : data.phases[r.left_phase].name;
+      const std::string& left = data.phases[r.left_phase].name;
+      const std::string& disordered = data.phases[r.left_phase].disordered;
+      if (r.order == DiagramData::ORDERED_LEFT) {
+        f.name = left + " + " + disordered;
+      } else if (r.order == DiagramData::ORDERED_RIGHT) {
+        f.name = disordered + " + " + left;
+      } else if (r.order == DiagramData::DISORDERED) {
+        f.name = disordered;
+      } else {
+        f.name = r.two_phase ? two_phase_field_name(left, data.phases[r.right_phase].name) : left;
+      }
       g.fields.push_back(std::move(f));
     }
     g.pieces[p].field = field_of_root[root];

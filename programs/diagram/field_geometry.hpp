@@ -36,8 +36,13 @@ using PlaneLine = std::vector<PlanePoint>;
 
 // The kind of a field, for its colour: the same for alpha+beta and
 // beta+alpha.  {0, p, p} for the single-phase field of p, {1, p, q} with
-// p <= q for a two-phase field (p == q for a miscibility gap).
+// p <= q for a two-phase field (p == q for a miscibility gap), {2, p, p} for
+// the field of p's ordered and disordered states.
 using FieldKind = std::array<std::size_t, 3>;
+
+// The name of a kind of field: "alpha", "alpha + beta", "alpha' + alpha''",
+// "FCC_L12 + FCC_A1" (the ordered state first).
+std::string field_kind_name(const report::DiagramData& data, const FieldKind& kind);
 
 struct FieldPiece {
   std::size_t field = 0;  // index into FieldGeometry::fields
@@ -55,7 +60,10 @@ struct PhaseField {
   std::size_t left_phase = 0;
   std::size_t right_phase = 0;  // equal to left_phase for a single-phase field
   FieldKind kind{};
-  std::string name;  // "alpha", "alpha + beta", "alpha' + alpha''" for a gap
+  // "alpha", "alpha + beta", "alpha' + alpha''" for a gap, "FCC_A1 +
+  // FCC_L12" for a phase's own field of its disordered and ordered states
+  // (in the order of composition).
+  std::string name;
   std::vector<std::size_t> pieces;
 };
 

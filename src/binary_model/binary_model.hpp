@@ -42,6 +42,14 @@ class PhasesAtTemperature {
     (void)phase;
     return {};
   }
+  // Whether an order-disorder phase (PhaseInfo::disordered) is in its
+  // ordered state at X = x, 0 < x < 1.  False by default.
+  virtual bool ordered(std::size_t phase, double x, double y) const {
+    (void)phase;
+    (void)x;
+    (void)y;
+    return false;
+  }
 };
 
 struct PhaseInfo {
@@ -54,6 +62,9 @@ struct PhaseInfo {
   // (a stand-in), and a map that puts it there is an error.
   double x_low = 0.0;
   double x_high = 1.0;
+  // A phase with an ordered and a disordered state (B2 and A2 of one
+  // phase): the name of its disordered state; empty for every other phase.
+  std::string disordered{};
 };
 
 // A binary system: its phases and their energies at any temperature.  The

@@ -27,6 +27,32 @@ const std::vector<const tdb::Parameter*>& Builder::parameters_of(const std::stri
   return found == parameters_by_phase_.end() ? none : found->second;
 }
 
+// A phase of a multicomponent database that this binary reaches only
+// through end members the database gives no energy (COST507's MG2Y,
+// (MG)2(MG,Y), is MG:MG in Mg-Zn, which has no parameter; the Cr-Mn-Si
+// sigma of Ber_2015.TDB is SI:SI:SI in Ge-Si) is no phase of the binary:
+// the file models it for its other elements.  True when some G parameter
+// of the phase (or of its disordered part, whose energies it takes) names
+// only constituents of the system.
+bool Builder::has_gibbs_energy_in_system(const tdb::Phase& phase) const {
+  std::vector<std::string> names{phase.name};
+  if (const tdb::TypeDefinition* t = disordered_part(phase)) names.push_back(t->disordered_phase);
+  for (const std::string& name : names) {
+    for (const tdb::Parameter* p : parameters_of(name)) {
+      if (p->type != "G") continue;
+      bool inside = true;
+      for (const std::vector<std::string>& sublattice : p->constituents) {
+        for (const std::string& c : sublattice) {
+          const Kind k = classifier_.classify(c).kind;
+          inside = inside && (c == "*" || k == Kind::a || k == Kind::b || k == Kind::vacancy || k == Kind::species);
+        }
+      }
+      if (inside) return true;
+    }
+  }
+  return false;
+}
+
 bool Builder::select(const std::vector<std::string>& wanted, std::vector<const tdb::Phase*>& chosen) {
   std::set<std::string> names;
   for (const std::string& w : wanted) {
@@ -166,8 +192,22 @@ bool load_binary_system(const std::string& tdb_text, const std::string& file_nam
   system.mass_b = b->mass;
   for (const tdb::Phase* phase : chosen) {
     auto model = std::make_shared<detail::PhaseModel>();
-    if (!builder.build(*phase, *model)) return false;
-    system.phases.emplace_back(std::move(model));
+    if (builder.build(*phase, *model)) {
+      system.phases.emplace_back(std::move(model));
+      continue;
+    }
+    // A phase taken by default that this binary reaches only through end
+    // members without a G parameter is not a phase of the binary.
+    if (!phases.empty() || !builder.lacks_gibbs_energy() || builder.has_gibbs_energy_in_system(*phase)) return false;
+    builder.warnings.push_back(file_name + ":" + std::to_string(phase->line) + ": phase " + phase->written +
+                               ": no G parameter for any of its end members in " + a->written + "-" + b->written +
+                               ": not a phase of this system, left out");
+    error = {};
+  }
+  if (system.phases.empty()) {
+    error.text = file_name + ": no phase can hold " + a->written + " or " + b->written;
+    error.file = file_name;
+    return false;
   }
   system.warnings.insert(system.warnings.end(), builder.warnings.begin(), builder.warnings.end());
   out = std::move(system);

@@ -43,6 +43,13 @@ namespace alloy::calphad {
 
 inline constexpr double GAS_CONSTANT = 8.31451;  // J/(mol K), the databases' value
 
+// A site fraction that differs from its average over the substitutional
+// sublattices by more than this is ordered.  The disordered branch of an
+// order-disorder phase keeps its sublattices equal to the last bits; the
+// ordered branch parts them as the square root of the distance from a
+// second-order line, so that the line is placed to about 1e-12 in X.
+inline constexpr double ORDER_TOLERANCE = 1e-6;
+
 // Gibbs energy in J/(mol of atoms) and its derivatives with respect to X(B).
 struct GibbsPoint {
   double g = 0, dg = 0, d2g = 0;
@@ -114,6 +121,13 @@ class PhaseAtTemperature {
   const detail::CefAtTemperature* sublattice_model() const { return cef_.get(); }
   std::vector<double> site_fractions(double x, double y) const;
 
+  // An order-disorder phase (BinaryPhase::disordered_name): whether its
+  // internal equilibrium at (x, y) is ordered, its substitutional
+  // sublattices holding different fractions (some site fraction more than
+  // ORDER_TOLERANCE from its average over them).  False for every other
+  // phase.
+  bool ordered(double x, double y) const;
+
  private:
   friend class BinaryPhase;
   bool compound_ = false;
@@ -144,6 +158,11 @@ class BinaryPhase {
   // phase whose end members do not reach a pure element (an interstitial
   // solution (FE)(C,VA)3 spans X(C) = 0 to 0.75).
   std::pair<double, double> composition_range() const;
+
+  // The name of the disordered part of an order-disorder phase that can
+  // disorder (B2_BCC's BCC_A2): the name of its disordered state.  Empty for
+  // every other phase, and for one that never disorders (NEVER_DISORDER).
+  const std::string& disordered_name() const;
 
   // True when every function and parameter the phase needs is defined at t.
   // Otherwise false with one line such as

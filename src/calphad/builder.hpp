@@ -39,6 +39,12 @@ class Builder {
   // or B), or when it is empty every phase that can hold A or B.
   bool select(const std::vector<std::string>& wanted, std::vector<const tdb::Phase*>& chosen);
   bool build(const tdb::Phase& phase, PhaseModel& model);
+  // After a build refused: whether the phase was refused for lacking the G
+  // parameter of an end member it needs.
+  bool lacks_gibbs_energy() const { return lacks_gibbs_energy_; }
+  // Whether a G parameter of the phase (or of its disordered part) names
+  // only constituents of the system.
+  bool has_gibbs_energy_in_system(const tdb::Phase& phase) const;
   bool check_orphan_parameters();
   // Filled as the phases are built; see BinarySystem::warnings.
   std::vector<std::string> warnings;
@@ -57,6 +63,7 @@ class Builder {
   // Parameter types that carry no Gibbs energy (mobilities, volumes,
   // physical properties): ignored, with one warning per type.
   bool ignored_type(const tdb::Parameter& p);
+  bool lacks_gibbs_energy_ = false;  // set by a refusal for a missing G parameter
   // A phase whose model is not supported (LoadError::Kind::unsupported_phase).
   bool refuse(const tdb::Phase& phase, const std::string& what) {
     fail(phase.line, "phase " + phase.written + ": " + what + " is not supported");

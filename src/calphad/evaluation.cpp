@@ -2,6 +2,7 @@
 // temperature (BinaryPhase::at_temperature), then G and its derivatives in
 // X(B) at that temperature (PhaseAtTemperature::at).
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "calphad/binary_system.hpp"
@@ -159,6 +160,12 @@ std::pair<double, double> BinaryPhase::composition_range() const {
   return {0.0, 1.0};
 }
 
+const std::string& BinaryPhase::disordered_name() const {
+  static const std::string none;
+  const detail::CefModel* cef = model_->cef.get();
+  return cef != nullptr && cef->partitioned && cef->disordered.subtract ? cef->disordered.name : none;
+}
+
 std::pair<double, double> BinaryPhase::temperature_range() const { return {model_->t_low, model_->t_high}; }
 
 bool BinaryPhase::covers(double t, std::string& error) const {
@@ -270,6 +277,19 @@ GibbsPoint PhaseAtTemperature::at(double x, double y) const {
 std::vector<double> PhaseAtTemperature::site_fractions(double x, double y) const {
   if (!cef_) return {};
   return detail::cef_minimum(*cef_, x, y).y;
+}
+
+bool PhaseAtTemperature::ordered(double x, double y) const {
+  if (!cef_ || !cef_->model().partitioned || !cef_->model().disordered.subtract) return false;
+  const std::vector<double> fractions = site_fractions(x, y);
+  std::vector<double> average(fractions.size(), 0.0);
+  for (const detail::CefMapEntry& e : cef_->model().disordered.to_average) {
+    average[static_cast<std::size_t>(e.to)] += e.weight * fractions[static_cast<std::size_t>(e.from)];
+  }
+  for (std::size_t i = 0; i < fractions.size(); ++i) {
+    if (std::fabs(fractions[i] - average[i]) > ORDER_TOLERANCE) return true;
+  }
+  return false;
 }
 
 // A sublattice phase's potentials come from the partial derivatives of G

@@ -117,12 +117,14 @@ bool Builder::parameters(const tdb::Phase& phase, const Restriction& r, int mixi
   if (has_magnetic_parameters && !model.magnetic) {
     return refuse(phase, "TC or BMAGN parameters without a magnetic TYPE_DEFINITION");
   }
+  lacks_gibbs_energy_ = true;
   if (model.compound) {
     if (model.g.compound < 0) return refuse(phase, "a compound without its G parameter");
   } else {
     if (model.g.a < 0) return refuse(phase, "a solution without the G parameter of pure " + a_);
     if (model.g.b < 0) return refuse(phase, "a solution without the G parameter of pure " + b_);
   }
+  lacks_gibbs_energy_ = false;
   return true;
 }
 

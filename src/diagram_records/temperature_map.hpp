@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diagram_records/composition.hpp"
@@ -43,6 +44,18 @@ struct TemperatureMap {
     double right = 0.0;
   };
   std::vector<Spinodal> spinodals;
+  // Where a phase with an ordered and a disordered state
+  // (PhaseInfo::disordered) is stable and ordered: stretches of its
+  // single-phase regions, by X.  A stretch ends at its region's end where
+  // the phase is ordered there (the field beyond holds the ordered state),
+  // and inside the region where the phase disorders continuously, on a
+  // second-order line.
+  struct Ordered {
+    std::size_t phase = 0;
+    double left = 0.0;
+    double right = 0.0;
+  };
+  std::vector<Ordered> ordered;
   // Set when the model gives a non-finite energy where the mapper needs one
   // (the map is then empty): "PHASE: no finite Gibbs energy at X(B) = ...".
   std::string error;
@@ -52,5 +65,20 @@ struct TemperatureMap {
 // between consecutive entries.  Two temperatures with equal lists have the
 // same assemblage.
 std::vector<std::size_t> assemblage(const TemperatureMap& map);
+
+// The left and right ends of single-phase region i of a map (assemblage
+// order): 0 or 1 at the pure elements, the fields' ends between.
+std::pair<Composition, Composition> region_ends(const TemperatureMap& map, std::size_t i);
+
+// Whether the phase is ordered at x (within one of its ordered stretches).
+bool ordered_at(const TemperatureMap& map, std::size_t phase, double x);
+
+// Whether field i is a phase's own first-order order-disorder field: one
+// phase at both ends, ordered at one and disordered at the other.
+bool order_disorder_field(const TemperatureMap& map, std::size_t i);
+
+// The compositions where a phase disorders continuously inside its
+// single-phase region (a second-order line crosses the temperature), by X.
+std::vector<double> second_order_points(const TemperatureMap& map, std::size_t phase);
 
 }  // namespace alloy

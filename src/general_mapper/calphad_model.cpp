@@ -21,6 +21,7 @@ class CalphadPhases final : public PhasesAtTemperature {
     return phases_[phase].compound_gibbs();
   }
   std::vector<double> knots(std::size_t phase) const override { return phases_[phase].knots(); }
+  bool ordered(std::size_t phase, double x, double y) const override { return phases_[phase].ordered(x, y); }
 
  private:
   std::vector<calphad::PhaseAtTemperature> phases_;
@@ -41,6 +42,7 @@ CalphadModel::CalphadModel(calphad::BinarySystem system) : system_(std::move(sys
     info.compound = p.is_compound();
     info.compound_x = info.compound ? p.compound_x() : 0.0;
     info.liquid = liquid_name(info.name);
+    info.disordered = p.disordered_name();
     if (!info.compound) std::tie(info.x_low, info.x_high) = p.composition_range();
     info_.push_back(std::move(info));
   }

@@ -4,6 +4,7 @@
 
 #include "diagram_records/share_out.hpp"
 #include "general_mapper/event_search.hpp"
+#include "general_mapper/order_states.hpp"
 
 namespace alloy::general_mapper {
 
@@ -31,6 +32,7 @@ PhaseDiagram map_phase_diagram(const BinaryModel& model, const TemperatureRange&
       }
     }
   }
+  detail::find_order_transitions(model, diagram, diagram.error);
   return diagram;
 }
 

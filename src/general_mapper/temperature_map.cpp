@@ -10,6 +10,7 @@
 
 #include "calc/format.hpp"
 #include "general_mapper/envelope.hpp"
+#include "general_mapper/order_states.hpp"
 #include "general_mapper/own_hull.hpp"
 #include "general_mapper/slope_cuts.hpp"
 
@@ -355,6 +356,7 @@ TemperatureMap map_temperature(const BinaryModel& model, double temperature) {
   const std::unique_ptr<PhasesAtTemperature> set = model.at_temperature(temperature);
   TemperatureMap map = map_at(model, *set, temperature);
   check_ranges(model, map);
+  find_ordered(model, *set, map);
   return map;
 }
 

@@ -28,6 +28,44 @@ std::string assemblage_names(const BinaryModel& model, const std::vector<std::si
   return assemblage_text(regions, [&](std::size_t phase) { return name_of(model, phase); });
 }
 
+// The section of the order-disorder transitions, for a system with a phase
+// that has an ordered and a disordered state.
+void append_order_transitions(std::string& out, const BinaryModel& model, const PhaseDiagram& diagram) {
+  const std::vector<PhaseInfo>& info = model.phases();
+  if (std::none_of(info.begin(), info.end(), [](const PhaseInfo& p) { return !p.disordered.empty(); })) return;
+  std::string body;
+  for (const OrderTransition& o : diagram.order_transitions) {
+    const PhaseInfo& p = info[o.phase];
+    body += "  ";
+    append_fixed(body, o.top, 2);
+    body += " K  " + p.name + (o.second_order ? " orders without a two-phase field (second order, "
+                                               : " orders with a two-phase field (first order, ");
+    body += p.disordered + " when disordered): ";
+    if (o.second_order) {
+      body += o.closes ? "the line's top at X(B) = " : "the line at X(B) = ";
+      append_compositions(body, o.compositions);
+      if (!o.closes) body += " at the highest temperature it is seen";
+    } else {
+      body += o.closes ? "the field ends here (ordered at X(B) = " : "ordered at X(B) = ";
+      append_compositions(body, {o.compositions[0]});
+      body += ", disordered at X(B) = ";
+      append_compositions(body, {o.compositions[1]});
+      if (o.closes) {
+        body += " at ";
+        append_fixed(body, o.last_row, 2);
+        body += " K)";
+      } else {
+        body += " at the highest temperature it is seen";
+      }
+    }
+    body += ", from ";
+    append_fixed(body, o.from, 2);
+    body += " K\n";
+  }
+  out += "Order-disorder transitions";
+  out += body.empty() ? ": none\n" : ":\n" + body;
+}
+
 }  // namespace
 
 std::string database_region_name(const BinaryModel& model, const Field& field) {
@@ -94,6 +132,7 @@ std::string format_database_summary(const BinaryModel& model, const PhaseDiagram
         s += e.kind == EventKind::pure_A ? names.element_a : names.element_b;
         s += ": " + name_of(model, e.phases[0]) + " below, " + name_of(model, e.phases[1]) + " above";
       });
+  append_order_transitions(out, model, diagram);
   return out;
 }
 

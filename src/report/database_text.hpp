@@ -38,7 +38,12 @@ std::string format_database_table(const BinaryModel& model,
 // The summary: the system and the range, then the critical points, the
 // three-phase equilibria with their kind (eutectic, peritectic, ...), the
 // congruent points and the other changes of the assemblage, each with its
-// temperature (two decimals) and compositions (six decimals).
+// temperature (two decimals) and compositions (six decimals); for a system
+// with a phase that has an ordered and a disordered state, then its
+// order-disorder transitions (PhaseDiagram::order_transitions): a
+// second-order line at its top (or at the highest temperature it is seen),
+// a first-order one (the phase's own two-phase field) at the highest
+// temperature it is seen, each with the lowest temperature it is seen at.
 std::string format_database_summary(const BinaryModel& model,
                                     const PhaseDiagram& diagram,
                                     const TemperatureRange& range, const SystemNames& names,

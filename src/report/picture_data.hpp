@@ -20,17 +20,37 @@ struct DiagramData {
     std::string name;
     bool compound = false;    // a phase of fixed composition, drawn as a line
     double compound_x = 0.0;  // its X(B)
+    // A phase with an ordered and a disordered state: the name of the
+    // disordered one (its own name is the ordered one's); empty otherwise.
+    std::string disordered{};
   };
   struct Field {
     std::size_t left_phase = 0;
     std::size_t right_phase = 0;
     double left = 0.0;  // X(B) of the tie-line's ends, left < right
     double right = 0.0;
+    // A phase's own field between its ordered and disordered states:
+    // ORDERED_LEFT or ORDERED_RIGHT (which end is ordered); 0 otherwise.
+    int order = 0;
+  };
+  static constexpr int ORDERED_LEFT = 1;
+  static constexpr int ORDERED_RIGHT = 2;
+  static constexpr int DISORDERED = 3;  // of a single-phase region (Row::disordered)
+  // A second-order line (where a phase's ordered state becomes its
+  // disordered one without a two-phase field), drawn dashed: its points
+  // in order along it.
+  struct OrderLine {
+    std::vector<double> x;
+    std::vector<double> t;
   };
   struct Row {
     double temperature = 0.0;
     std::vector<Field> fields;     // left to right
     std::size_t single_phase = 0;  // the stable phase when there is no field
+    // By single-phase region from X = 0 to 1: whether it is a phase with an
+    // ordered and a disordered state, disordered across the whole region
+    // (named by its disordered state); empty when none is.
+    std::vector<char> disordered{};
   };
   enum class EventKind {
     three_phase,  // three phases on one tie-line: drawn across its width
@@ -54,6 +74,7 @@ struct DiagramData {
   std::vector<PhaseEntry> phases;
   std::vector<Row> rows;       // in order of temperature, evenly stepped
   std::vector<Event> events;   // in order of temperature
+  std::vector<OrderLine> order_lines;
   double step = 0.0;           // between the rows, K
   std::vector<std::string> title;  // the title's lines
   std::string x_label;

@@ -33,6 +33,23 @@ bool Reader::run_command(const RawCommand& command, bool last_unended, int previ
   const std::string_view first = cursor.word();
   const std::vector<const Keyword*> found = matching_commands(first);
   if (found.empty() && previous_line > 0 && !first.empty() && !is_letter(first[0])) {
+    // Marks left after a '!' on its line (crtiv_ghosh.tdb has '!"'), with a
+    // command on the lines after them: the marks are skipped, as pycalphad,
+    // which ships that file among its test databases, reads it.  Anything
+    // else out of place is an error.
+    const std::size_t end_of_line = command.text.find('\n');
+    const std::string_view marks = std::string_view(command.text).substr(0, end_of_line);
+    bool only_marks = end_of_line != std::string::npos;
+    for (char c : marks) only_marks = only_marks && !is_letter(c) && !(c >= '0' && c <= '9');
+    if (only_marks) {
+      RawCommand rest{command.text.substr(end_of_line + 1), command.line + 1};
+      Cursor next(rest.text, rest.line);
+      if (!matching_commands(next.word()).empty()) {
+        warn(command.line, "stray '" + printable(first.substr(0, 1)) + "' after the '!' that ends the command of line " +
+                               std::to_string(previous_line) + ", skipped");
+        return run_command(rest, last_unended, previous_line);
+      }
+    }
     return fail(command.line, "stray '" + printable(first.substr(0, 1)) + "' after the '!' that ends the command of line " +
                                   std::to_string(previous_line));
   }

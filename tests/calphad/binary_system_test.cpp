@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -383,6 +385,41 @@ TEST(BinarySystem, EndMemberWithoutItsParameterIsZeroWithAWarning) {
   }
 }
 
+// A phase of a multicomponent file that this binary reaches only through
+// end members without a G parameter (a compound A:B of (A)(B,C) that the
+// file models as A:C; a solution (A,B,C) with C alone) is not a phase of
+// the binary: taken by default it is left out with a warning naming it;
+// named, it is refused as before.
+TEST(BinarySystem, PhaseWithoutAnyEnergyInTheBinaryIsLeftOut) {
+  const std::string solution = "PHASE S % 1 1 !\nCONSTITUENT S :A,B: !\nPARAMETER G(S,A;0) 298.15 0; 6000 N !\n"
+                               "PARAMETER G(S,B;0) 298.15 0; 6000 N !\n";
+  struct Case {
+    std::string lines, phase, refusal;
+  };
+  const Case cases[] = {
+      {"PHASE Y % 2 1 1 !\nCONSTITUENT Y :A:B,C: !\nPARAMETER G(Y,A:C;0) 298.15 -5000; 6000 N !\n", "Y",
+       "t.tdb:11: phase Y: a compound without its G parameter is not supported"},
+      {"PHASE W % 1 1 !\nCONSTITUENT W :A,B,C: !\nPARAMETER G(W,C;0) 298.15 -5000; 6000 N !\n", "W",
+       "t.tdb:11: phase W: a solution without the G parameter of pure A is not supported"},
+  };
+  for (const Case& c : cases) {
+    const BinarySystem s = load(with_phase(solution + c.lines), "A", "B");
+    ASSERT_EQ(s.phases.size(), 1u) << c.phase;
+    EXPECT_EQ(s.phases[0].name(), "S");
+    EXPECT_NE(std::find(s.warnings.begin(), s.warnings.end(),
+                        "t.tdb:11: phase " + c.phase + ": no G parameter for any of its end members in A-B: not a phase "
+                        "of this system, left out"),
+              s.warnings.end())
+        << c.phase;
+    EXPECT_EQ(load_error(with_phase(solution + c.lines), "A", "B", {"S", c.phase}), c.refusal);
+  }
+  // One G parameter in the binary keeps it, and its refusal for the other.
+  EXPECT_EQ(load_error(with_phase(solution + "PHASE W % 1 1 !\nCONSTITUENT W :A,B,C: !\n"
+                                             "PARAMETER G(W,B;0) 298.15 -5000; 6000 N !\n"),
+                       "A", "B"),
+            "t.tdb:11: phase W: a solution without the G parameter of pure A is not supported");
+}
+
 TEST(BinarySystem, RefusesModelsOutsideItsClassNamingThePhase) {
   struct Case {
     const char* lines;
@@ -517,6 +554,8 @@ TEST(BinarySystem, ReadsDialectsAndSlipsWithAWarning) {
        {"t.tdb:12: parameters of type MQ carry no Gibbs energy: ignored (PARAMETER MQ(S&A,A;0) and all others)",
         "t.tdb:14: parameters of type V0 carry no Gibbs energy: ignored (PARAMETER V0(S,A;0) and all others)"}},
       {replaced("PHASE S %&", "phase s %&"), {}},
+      {replaced("800; 6000 N !", "800; 6000 N !\"  "),
+       {"t.tdb:10: stray '\"' after the '!' that ends the command of line 10, skipped"}},
   };
   const BinarySystem reference = load(plain, "A", "B");
   for (const Case& c : cases) {
@@ -529,12 +568,15 @@ TEST(BinarySystem, ReadsDialectsAndSlipsWithAWarning) {
       }
     }
   }
-  // Still errors: a '!' missing in the middle, and a stray character after
-  // one, pointed at.
+  // Still errors: a '!' missing in the middle, and stray text after one
+  // that is more than marks, or not followed by a command, pointed at.
   EXPECT_EQ(load_error(replaced("6000 N !\nPARAMETER TC", "6000 N\nPARAMETER TC"), "A", "B"),
             "t.tdb:10: PARAMETER starts inside PARAMETER G(S,A,B;0) (line 9): '!' missing before it");
-  EXPECT_EQ(load_error(replaced("800; 6000 N !", "800; 6000 N !\""), "A", "B"),
-            "t.tdb:10: stray '\"' after the '!' that ends the command of line 10");
+  for (const char* stray : {"!\" 5000", "!\"\n5000 N", "!\" PARAMETER"}) {
+    EXPECT_EQ(load_error(replaced("800; 6000 N !", std::string("800; 6000 N ") + stray), "A", "B"),
+              "t.tdb:10: stray '\"' after the '!' that ends the command of line 10")
+        << stray;
+  }
 }
 
 TEST(BinarySystem, CoversOnlyWhereEveryNeededFunctionIsDefined) {

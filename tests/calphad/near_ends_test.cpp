@@ -56,6 +56,7 @@ const std::vector<System>& systems() {
       {"cu_mg.tdb", "CU", "MG", {}},
       {"cu_ni.tdb", "CU", "NI", {}},
       {"fe_c_interstitial.tdb", "FE", "C", {}},
+      {"first_order_b2.tdb", "A", "B", {}},
       {"knot_gap.tdb", "A", "B", {}},
       {"pb_sn.tdb", "PB", "SN", {}},
   };

@@ -22,9 +22,10 @@ namespace {
 constexpr double ORDERING_ENERGY = -8339.45353;  // u of tests/data/tdb/co_fe_b2.tdb, J/mol
 constexpr double ORDERING_TEMPERATURE = 1003.0;  // -u/R, K
 
-std::string fixture() {
+std::string fixture(const char* name = "co_fe_b2.tdb") {
   std::string path = TDB_DATA_DIR;
-  path += "/co_fe_b2.tdb";
+  path += '/';
+  path += name;
   return test_support::read_file(path);
 }
 
@@ -156,35 +157,17 @@ TEST(OrderDisorderPhase, NeverDisorderKeepsTheOrderedTermsWhole) {
   }
 }
 
-// A B2 phase whose ordering is first order: a negative reciprocal term
-// makes the quartic of G in the order parameter negative, so that at 2400 K
-// an ordered and a disordered minimum coexist near X = 0.45 and cross.
-// (Made-up values, chosen for that.)  The crossing is a knot of G: the
-// branches meet there with equal G, the slope falls across it, and the
-// site fractions jump from one branch to the other.  The Bragg-Williams
-// phase, second order, has no knot.
-const char* const FIRST_ORDER = R"(
-ELEMENT VA VACUUM 0 0 0 !
-ELEMENT A FCC_A1 1 0 0 !
-ELEMENT B FCC_A1 1 0 0 !
-TYPE_DEFINITION ' GES A_P_D ORD DIS_PART DIS,,, !
-PHASE DIS % 1 1 !
-CONSTITUENT DIS :A,B: !
-PARAMETER G(DIS,A;0) 298.15 0; 6000 N !
-PARAMETER G(DIS,B;0) 298.15 0; 6000 N !
-PHASE ORD %' 2 0.5 0.5 !
-CONSTITUENT ORD :A,B:A,B: !
-PARAMETER G(ORD,A:A;0) 298.15 0; 6000 N !
-PARAMETER G(ORD,B:B;0) 298.15 0; 6000 N !
-PARAMETER G(ORD,A:B;0) 298.15 -30000; 6000 N !
-PARAMETER G(ORD,B:A;0) 298.15 -30000; 6000 N !
-PARAMETER G(ORD,A,B:A,B;0) 298.15 -40000; 6000 N !
-)";
+// A B2 phase whose ordering is first order (tests/data/tdb/first_order_b2.tdb):
+// at 2400 K an ordered and a disordered minimum coexist near X = 0.45 and
+// cross.  The crossing is a knot of G: the branches meet there with equal G,
+// the slope falls across it, and the site fractions jump from one branch to
+// the other.  The Bragg-Williams phase, second order, has no knot.
 
 TEST(OrderDisorderPhase, CrossingBranchesAreKnotsOfG) {
   BinarySystem system;
   std::string error;
-  ASSERT_TRUE(load_binary_system(FIRST_ORDER, "t.tdb", "A", "B", {}, system, error)) << error;
+  ASSERT_TRUE(load_binary_system(fixture("first_order_b2.tdb"), "first_order_b2.tdb", "A", "B", {}, system, error))
+      << error;
   ASSERT_EQ(system.phases.size(), 1u);
   const PhaseAtTemperature at = system.phases[0].at_temperature(2400);
   const std::vector<double> knots = at.knots();

@@ -13,14 +13,6 @@ using namespace alloy;
 using namespace alloy::general_mapper;
 using namespace alloy::general_mapper::testing;
 
-PhaseDiagram map(const BinaryModel& model, double from, double to, double step) {
-  TemperatureRange range;
-  EXPECT_EQ(make_temperature_range(from, to, step, range), RangeFault::none);
-  PhaseDiagram d = map_phase_diagram(model, range, 2);
-  EXPECT_EQ(d.error, "");
-  return d;
-}
-
 TEST(Events, EachIsMatchedToTheFieldThatChanged) {
   struct Expected {
     EventKind kind;
@@ -46,7 +38,7 @@ TEST(Events, EachIsMatchedToTheFieldThatChanged) {
        300, 700, {{EventKind::congruent, 361.08, 0.13445}, {EventKind::congruent, 611.21, 0.87666}}},
   };
   for (const Case& c : cases) {
-    const PhaseDiagram d = map(c.model, c.from, c.to, 1.0);
+    const PhaseDiagram d = mapped_diagram(c.model, c.from, c.to, 1.0);
     ASSERT_EQ(d.events.size(), c.events.size()) << c.what;
     for (std::size_t i = 0; i < c.events.size(); ++i) {
       const Event& e = d.events[i];

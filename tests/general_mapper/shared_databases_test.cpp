@@ -58,6 +58,29 @@ bool is_refusal(const std::string& error) {
          error.find(": ", phase + 8) < error.size() - tail.size();
 }
 
+// What still stops a binary that is not a phase's refusal, each pinned to
+// its message so that any change shows: COST507's gas needs RTLNP, whose
+// FUNCTION the file has commented out; in Ge-Si the A15 phase, whose
+// compositions end at X(Si) = 0.75 with a corner there, has no slope at
+// the corner itself.
+struct Known {
+  const char* file;
+  const char* binary;
+  const char* error;
+};
+constexpr Known KNOWN[] = {
+    {"COST507.tdb", "Al-Si", "COST507.tdb:4595: unknown function RTLNP"},
+    {"COST507.tdb", "Al-Cu", "COST507.tdb:7082: unknown function RTLNP"},
+    {"Ber_2015.TDB", "Ge-Si", "A15_CR3SI: no finite Gibbs energy at X(B) = 0.75"},
+};
+
+const char* known_error(const std::string& file, const std::string& binary) {
+  for (const Known& k : KNOWN) {
+    if (file == k.file && binary == k.binary) return k.error;
+  }
+  return nullptr;
+}
+
 TEST(SharedDatabases, EveryBinaryMapsOrIsRefusedByPhaseAndFeature) {
   const std::filesystem::path folder = SHARED_DATABASES_DIR;
   if (!std::filesystem::exists(folder / "SOURCES.md")) GTEST_SKIP() << "no public databases at " << folder;
@@ -69,10 +92,10 @@ TEST(SharedDatabases, EveryBinaryMapsOrIsRefusedByPhaseAndFeature) {
     const std::string text = test_support::read_file(folder / b.file);
     calphad::BinarySystem system;
     std::string error;
+    const char* known = known_error(b.file, b.a + "-" + b.b);
     if (!calphad::load_binary_system(text, b.file, b.a, b.b, {}, system, error)) {
-      // The one slip the field's readers all refuse: a character after '!'.
-      if (error.find("stray") != std::string::npos) {
-        EXPECT_EQ(b.file, "crtiv_ghosh.tdb") << error;
+      if (known != nullptr) {
+        EXPECT_EQ(error, known);
         continue;
       }
       EXPECT_TRUE(is_refusal(error)) << error;  // the phase and what is not supported in it
@@ -87,6 +110,10 @@ TEST(SharedDatabases, EveryBinaryMapsOrIsRefusedByPhaseAndFeature) {
     for (double t : {600.0, 1000.0}) {
       if (!model.covers(t, t, error)) continue;
       const TemperatureMap map = general_mapper::map_temperature(model, t);
+      if (known != nullptr && !map.error.empty()) {
+        EXPECT_EQ(map.error, known) << t;  // at 600 K; Ge-Si maps at 1000 K
+        continue;
+      }
       EXPECT_EQ(map.error, "") << t;
       ++mapped;
     }

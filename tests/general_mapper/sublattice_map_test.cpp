@@ -12,6 +12,7 @@
 #include "calphad/binary_system.hpp"
 #include "general_mapper/calphad_model.hpp"
 #include "support/hull_oracle.hpp"
+#include "general_mapper/test_models.hpp"
 #include "general_mapper/hull_map.hpp"
 #include "support/text_files.hpp"
 
@@ -20,6 +21,7 @@ namespace {
 
 using namespace alloy;
 using namespace alloy::general_mapper;
+using namespace alloy::general_mapper::testing;
 using namespace alloy::testing;
 
 CalphadModel load_text(const std::string& text, const std::string& a, const std::string& b) {
@@ -27,14 +29,6 @@ CalphadModel load_text(const std::string& text, const std::string& a, const std:
   std::string error;
   EXPECT_TRUE(calphad::load_binary_system(text, "t.tdb", a, b, {}, system, error)) << error;
   return CalphadModel(std::move(system));
-}
-
-PhaseDiagram diagram(const CalphadModel& model, double from, double to, double step) {
-  TemperatureRange range;
-  EXPECT_EQ(make_temperature_range(from, to, step, range), RangeFault::none);
-  PhaseDiagram d = map_phase_diagram(model, range, 2);
-  EXPECT_EQ(d.error, "");
-  return d;
 }
 
 std::string event_text(const CalphadModel& model, const Event& e) {
@@ -66,7 +60,7 @@ TEST(SublatticeMap, CuMgWithItsLavesPhase) {
   const CalphadModel model = load_text(test_support::read_file(std::string(TDB_DATA_DIR) + "/cu_mg.tdb"), "CU", "MG");
   std::string error;
   ASSERT_TRUE(check_model(model, error, "CU", "MG")) << error;
-  const PhaseDiagram d = diagram(model, 700, 1400, 5);
+  const PhaseDiagram d = mapped_diagram(model, 700, 1400, 5);
   std::vector<std::string> events;
   for (const Event& e : d.events) {
     if (e.kind == EventKind::pure_A || e.kind == EventKind::pure_B) continue;
@@ -104,7 +98,7 @@ TEST(SublatticeMap, InterstitialSolutionsOfIronAndCarbon) {
   std::string error;
   ASSERT_TRUE(check_model(model, error, "FE", "C")) << error;
   EXPECT_EQ(model.phases()[0].x_high, 0.75);
-  const PhaseDiagram d = diagram(model, 990, 1040, 5);
+  const PhaseDiagram d = mapped_diagram(model, 990, 1040, 5);
   const Event* eutectoid = nullptr;
   for (const Event& e : d.events) {
     if (e.kind == EventKind::eutectoid) eutectoid = &e;
@@ -153,7 +147,7 @@ TEST(SublatticeMap, PublicCuMgDatabase) {
   if (text.empty()) GTEST_SKIP() << "no " << path;
   const CalphadModel model = load_text(text, "CU", "MG");
   EXPECT_EQ(model.phases().size(), 5u);
-  const PhaseDiagram d = diagram(model, 700, 1400, 5);
+  const PhaseDiagram d = mapped_diagram(model, 700, 1400, 5);
   int congruent = 0, three_phase = 0;
   for (const Event& e : d.events) {
     congruent += e.kind == EventKind::congruent;
@@ -172,7 +166,7 @@ TEST(SublatticeMap, PublicGasAndAssociateLiquid) {
   const std::string alsizn = test_support::read_file(folder + "alsizn_jac.tdb"), bimgsn = test_support::read_file(folder + "BI-MG-SN.TDB");
   if (alsizn.empty() || bimgsn.empty()) GTEST_SKIP() << "no " << folder;
   const CalphadModel alzn = load_text(alsizn, "AL", "ZN");
-  const PhaseDiagram d = diagram(alzn, 1100, 1250, 5);
+  const PhaseDiagram d = mapped_diagram(alzn, 1100, 1250, 5);
   bool boils = false;
   for (const Event& e : d.events) {
     if (e.kind != EventKind::pure_B) continue;
@@ -187,7 +181,7 @@ TEST(SublatticeMap, PublicGasAndAssociateLiquid) {
                                           system, error))
       << error;
   const CalphadModel bimg(std::move(system));
-  const PhaseDiagram liquid = diagram(bimg, 500, 1000, 10);
+  const PhaseDiagram liquid = mapped_diagram(bimg, 500, 1000, 10);
   for (const TemperatureMap& row : liquid.rows) expect_equal_potentials(bimg, row);
 }
 

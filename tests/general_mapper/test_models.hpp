@@ -9,9 +9,22 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "binary_model/binary_model.hpp"
+#include "general_mapper/hull_map.hpp"
 
 namespace alloy::general_mapper::testing {
+
+// The diagram of a model from `from` to `to` by `step`, mapped by two
+// threads; the range and the map are expected to succeed.
+inline PhaseDiagram mapped_diagram(const BinaryModel& model, double from, double to, double step) {
+  TemperatureRange range;
+  EXPECT_EQ(make_temperature_range(from, to, step, range), RangeFault::none);
+  PhaseDiagram d = map_phase_diagram(model, range, 2);
+  EXPECT_EQ(d.error, "");
+  return d;
+}
 
 struct Linear {
   double a = 0.0;

@@ -332,6 +332,35 @@ TEST_F(PictureProgram, DatabaseDiagramWithItsPhaseNamesAndInvariantsByKind) {
   }
 }
 
+// An order-disorder phase (tests/data/tdb/co_fe_b2.tdb, second-order B2
+// ordering at 4 * 1003 K * X(1 - X)): the summary names the transition with
+// its top, and the picture draws the line dashed through it, the ordered
+// region named by the phase and the disordered one above by its disordered
+// state.
+TEST_F(PictureProgram, OrderDisorderTransitionNamedInTheSummaryAndDrawn) {
+  if (!gnuplot_installed()) GTEST_SKIP() << "no gnuplot";
+  copy_fixture("co_fe_b2.tdb");
+  const auto o = run({"--tdb", "co_fe_b2.tdb", "--components", "CO,FE", "--from", "900", "--to", "1100",
+                      "--step", "10", "--svg", "cofe.svg"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("Other changes of the assemblage: none\n"
+                       "Order-disorder transitions:\n"
+                       "  1003.00 K  BCC_B2 orders without a two-phase field (second order, BCC_A2 when "
+                       "disordered): the line's top at X(B) = 0.500000, from 900.00 K\n"),
+            std::string::npos)
+      << o.out;
+  const Picture svg = alloy::svg_test::read_picture(alloy::diagram_program::read_file(path("cofe.svg")));
+  EXPECT_EQ(svg.texts_named("BCC_B2").size(), 1u);
+  EXPECT_EQ(svg.texts_named("BCC_A2").size(), 1u);
+  // One line, both sides joined through the top: a point at each of the
+  // eleven temperatures below it (900 K to 1000 K) on either side, and the
+  // top.
+  const alloy::svg_test::Series* line = svg.find("second-order lines");
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->lines.size(), 1u);
+  EXPECT_EQ(line->lines[0].size(), 23u);
+}
+
 TEST_F(PictureProgram, DatabaseCompoundsAsLinesAndGxPictureAtTheTemperatureAsTyped) {
   if (!gnuplot_installed()) GTEST_SKIP() << "no gnuplot";
   copy_fixture("al_zr.tdb");

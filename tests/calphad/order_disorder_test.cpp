@@ -200,7 +200,9 @@ TEST(OrderDisorderPhase, CrossingBranchesAreKnotsOfG) {
 TEST(OrderDisorderPhase, CarriedSurveysHoldTheCoveringMinima) {
   BinarySystem first_order;
   std::string error;
-  ASSERT_TRUE(load_binary_system(FIRST_ORDER, "t.tdb", "A", "B", {}, first_order, error)) << error;
+  ASSERT_TRUE(load_binary_system(fixture("first_order_b2.tdb"), "first_order_b2.tdb", "A", "B", {}, first_order,
+                                 error))
+      << error;
   struct Case {
     BinarySystem system;
     double from, to;

@@ -3,8 +3,9 @@
 // and laid out, for the regular solution (T moved on the slider: the G-X
 // panel, the lines and the cooling path's marker drawn again on the page; a
 // parameter changed: the whole diagram mapped again in the worker) and for
-// Pb-Sn from its database (the range changed), as medians, beside the one
-// frame (16.67 ms at 60 Hz) the page aims at.  The machine's load average is
+// Pb-Sn from its database (the range changed: a coarse diagram drawn first,
+// then the whole one), as medians, beside the one frame (16.67 ms at 60 Hz)
+// the page aims at.  The machine's load average is
 // printed with them: on a shared machine the figures hold waits for a core.
 //
 //   node bench.mjs [changes]
@@ -61,20 +62,30 @@ async function measureSlider(page, count) {
     return out;
   }, count);
   const cpuAfter = await cpu();
-  const timings = times.map((totalMs) => ({ totalMs, engineMs: 0 }));
+  const timings = times.map((totalMs) => ({ firstMs: totalMs, firstEngineMs: 0, totalMs, engineMs: 0 }));
   timings.cpuMs = ((cpuAfter.TaskDuration - cpuBefore.TaskDuration) / count) * 1000;
   return timings;
 }
 
+// One line for a change drawn at once, two for one drawn first coarse and
+// then whole (a database's diagram): the first drawing and the finished one.
 function report(what, timings) {
+  const frame = (m) => `${m <= 1000 / 60 ? 'within' : 'over'} one 16.67 ms frame`;
+  const line = (label, total, engine) => {
+    const m = median(total);
+    return `${label}` + (engine.some((x) => x > 0) ? `engine (in the worker) median ${median(engine).toFixed(2)} ms; ` : '') +
+      `change to redrawn page median ${m.toFixed(2)} ms (${frame(m)}), 90th percentile ${percentile(total, 0.9).toFixed(2)} ms`;
+  };
   const total = timings.map((x) => x.totalMs);
-  const engine = timings.map((x) => x.engineMs);
-  const m = median(total);
-  console.log(`${what}: ${timings.length} changes; ` +
-    (engine.some((x) => x > 0) ? `engine (in the worker) median ${median(engine).toFixed(2)} ms; ` : '') +
-    `change to redrawn page median ${m.toFixed(2)} ms (${m <= 1000 / 60 ? 'within' : 'over'} one 16.67 ms frame), ` +
-    `90th percentile ${percentile(total, 0.9).toFixed(2)} ms; ` +
-    `the page's main thread busy ${timings.cpuMs.toFixed(2)} ms per change (CPU time, waits included)`);
+  const first = timings.map((x) => x.firstMs);
+  const cpu = `the page's main thread busy ${timings.cpuMs.toFixed(2)} ms per change (CPU time, waits included)`;
+  if (timings.every((x) => x.firstMs === x.totalMs)) {
+    console.log(`${what}: ${timings.length} changes; ${line('', total, timings.map((x) => x.engineMs))}; ${cpu}`);
+    return;
+  }
+  console.log(`${what}: ${timings.length} changes;\n` +
+    `  first drawing (coarse): ${line('', first, timings.map((x) => x.firstEngineMs))};\n` +
+    `  whole diagram drawn: ${line('', total, timings.map((x) => x.engineMs))};\n  ${cpu}`);
 }
 
 console.log(`load average ${loadavg().map((x) => x.toFixed(2)).join(', ')} on ${cpus().length} cores`);
@@ -93,7 +104,7 @@ try {
   const db = await openPage(browser, server.url + '?from=300&to=700&T=500&X=0.3');
   await db.setInputFiles('#db-file', join(TDB_DIR, 'pb_sn.tdb'));
   await db.waitForFunction(() => window.alloyPage.db !== null && window.alloyPage.idle());
-  report('Pb-Sn from its database, the range changed (700 temperatures mapped again)',
+  report('Pb-Sn from its database, the range changed (every 8th temperature mapped and drawn, then all 700)',
     await measure(db, Math.min(changes, 20), (i) => db.fill('#f-to', String(i % 2 ? 700 : 690 - i))));
   await db.context().close();
   console.log(`load average ${loadavg().map((x) => x.toFixed(2)).join(', ')} at the end`);

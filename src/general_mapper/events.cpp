@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "calc/format.hpp"
 #include "diagram_records/event_search.hpp"
@@ -211,6 +212,24 @@ Event classify(const BinaryModel& model, const TemperatureMap& lo, const Tempera
   return e;
 }
 
+// Both pure elements change their phase within one bracket, where nothing
+// else is named (as when their two changes fall at the same temperature, one
+// phase giving way to another at both ends at once): each end's change is an
+// event of its own, pure A's first.  Otherwise the event as it stands.
+std::vector<Event> with_pure_ends(Event e) {
+  if (e.kind != EventKind::other || e.below.empty() || e.above.empty() || e.below.front() == e.above.front() ||
+      e.below.back() == e.above.back()) {
+    return {std::move(e)};
+  }
+  Event a = e;
+  a.kind = EventKind::pure_A;
+  a.phases = {e.below.front(), e.above.front()};
+  Event b = std::move(e);
+  b.kind = EventKind::pure_B;
+  b.phases = {b.below.back(), b.above.back()};
+  return {std::move(a), std::move(b)};
+}
+
 }  // namespace
 
 namespace detail {
@@ -229,7 +248,7 @@ bool locate_events(const BinaryModel& model, const TemperatureMap& lower,
     return false;
   };
   auto found = [&](const TemperatureMap& lo, const TemperatureMap& hi) {
-    events.push_back(classify(model, lo, hi));
+    for (Event& e : with_pure_ends(classify(model, lo, hi))) events.push_back(std::move(e));
   };
   return bisect_events(lower, upper, map_at, found);
 }

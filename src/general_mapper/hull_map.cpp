@@ -2,6 +2,8 @@
 // threads when asked), then the events between neighbouring temperatures.
 #include "general_mapper/hull_map.hpp"
 
+#include <utility>
+
 #include "diagram_records/share_out.hpp"
 #include "general_mapper/event_search.hpp"
 #include "general_mapper/order_states.hpp"
@@ -13,19 +15,23 @@ using detail::with_temperature;
 
 PhaseDiagram map_phase_diagram(const BinaryModel& model, const TemperatureRange& range,
                                unsigned threads) {
-  PhaseDiagram diagram;
-  const std::size_t count = range.count;
-  diagram.rows.resize(count);
-  share_out(count, threads, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) diagram.rows[i] = map_temperature(model, range.at(i));
+  std::vector<TemperatureMap> rows(range.count);
+  share_out(range.count, threads, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) rows[i] = map_temperature(model, range.at(i));
   });
+  return diagram_of_rows(model, std::move(rows));
+}
+
+PhaseDiagram diagram_of_rows(const BinaryModel& model, std::vector<TemperatureMap> rows) {
+  PhaseDiagram diagram;
+  diagram.rows = std::move(rows);
   for (const TemperatureMap& row : diagram.rows) {
     if (!row.error.empty()) {
       diagram.error = with_temperature(row);
       return diagram;
     }
   }
-  for (std::size_t i = 0; i + 1 < count; ++i) {
+  for (std::size_t i = 0; i + 1 < diagram.rows.size(); ++i) {
     if (assemblage(diagram.rows[i]) != assemblage(diagram.rows[i + 1])) {
       if (!locate_events(model, diagram.rows[i], diagram.rows[i + 1], diagram.events, diagram.error)) {
         return diagram;

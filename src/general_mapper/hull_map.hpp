@@ -61,6 +61,11 @@ TemperatureMap map_temperature(const BinaryModel& model, double temperature);
 PhaseDiagram map_phase_diagram(const BinaryModel& model, const TemperatureRange& range,
                                unsigned threads = 1);
 
+// The diagram of temperatures already mapped (by map_temperature, rising):
+// the first map's error, or every change of the assemblage between
+// neighbouring rows located and named as map_phase_diagram does.
+PhaseDiagram diagram_of_rows(const BinaryModel& model, std::vector<TemperatureMap> rows);
+
 // The lowest Gibbs energy over all phases' hull at composition c, given the
 // map of that temperature: the tangent of the field holding c, or the stable
 // phase's own energy.  For drawing G-X pictures.

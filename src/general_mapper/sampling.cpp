@@ -166,6 +166,7 @@ void find_concave(const PhasesAtTemperature& set, const Grid& grid, Solution& s)
   std::vector<Knot> ends;
   bool inside = false;  // k < 0 at the left sample of the current cell
   std::size_t from = FIRST_SAMPLE;  // the first sample of the smooth stretch holding the cell
+  std::size_t to = 0;               // its last sample, once a cell of it needs it
   for (std::size_t i = FIRST_SAMPLE; i < last; ++i) {
     const Knot& left = g[i];
     const Knot& right = g[i + 1];
@@ -201,8 +202,10 @@ void find_concave(const PhasesAtTemperature& set, const Grid& grid, Solution& s)
     // Both samples positive: is there a dip below zero between them?  The
     // parabola and the divided differences from samples of this smooth
     // stretch only.
-    std::size_t to = i + 1;
-    while (to < last && !grid.across[to]) ++to;
+    if (to < i + 1) {
+      to = i + 1;
+      while (to < last && !grid.across[to]) ++to;
+    }
     std::size_t a = i > from ? i - 1 : i;
     if (a + 2 > to) a = to - 2;
     const std::size_t b = a + 1;

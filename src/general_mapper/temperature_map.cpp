@@ -59,14 +59,26 @@ std::vector<Sample> lower_hull(std::vector<Sample> points) {
   return hull;
 }
 
-// The hull of the samples at x (linear between its vertices).
-double hull_at(const std::vector<Sample>& hull, double x) {
-  const auto after = std::upper_bound(hull.begin(), hull.end(), x, [](double v, const Sample& s) { return v < s.x; });
+// The hull of the samples at x (linear between its vertices), given the
+// first vertex beyond x.
+double hull_at(const std::vector<Sample>& hull, std::vector<Sample>::const_iterator after, double x) {
   if (after == hull.begin()) return after->g;
   if (after == hull.end()) return hull.back().g;
   const Sample& a = *(after - 1);
   const Sample& b = *after;
   return a.g + (b.g - a.g) * ((x - a.x) / (b.x - a.x));
+}
+
+double hull_at(const std::vector<Sample>& hull, double x) {
+  return hull_at(hull, std::upper_bound(hull.begin(), hull.end(), x, [](double v, const Sample& s) { return v < s.x; }), x);
+}
+
+// The first vertex beyond x, searched forward from `from`, before which no
+// vertex lies beyond x.
+std::vector<Sample>::const_iterator vertex_after(const std::vector<Sample>& hull,
+                                                 std::vector<Sample>::const_iterator from, double x) {
+  while (from != hull.end() && !(x < from->x)) ++from;
+  return from;
 }
 
 // Whether a solution phase can touch the hull of all phases: somewhere on
@@ -75,25 +87,30 @@ double hull_at(const std::vector<Sample>& hull, double x) {
 // `margin` of the hull of the samples (which lies above the true hull, its
 // vertices being points of the curves).  Between two knots the bound less the
 // hull is linear between the tangents' crossing and the hull's vertices, so
-// those points and the knots are the only ones to try.
+// those points and the knots are the only ones to try.  The knots rise in X,
+// so the hull is followed along them rather than searched for each.
 bool may_touch_hull(const Member& m, const std::vector<Sample>& hull, double margin) {
   for (const Piece& piece : m.pieces) {
+    auto after_a = vertex_after(hull, hull.begin(), piece.knots.front().c.x);
     for (std::size_t i = 0; i + 1 < piece.knots.size(); ++i) {
       const Knot& a = piece.knots[i];
       const Knot& b = piece.knots[i + 1];
       const auto bound = [&](double x) {
         return std::max(a.p.g + a.p.dg * (x - a.c.x), b.p.g + b.p.dg * (x - b.c.x));
       };
-      const auto near = [&](double x) { return !(bound(x) > hull_at(hull, x) + margin); };
-      if (near(a.c.x) || near(b.c.x)) return true;
+      const auto near = [&](double x, std::vector<Sample>::const_iterator after) {
+        return !(bound(x) > hull_at(hull, after, x) + margin);
+      };
+      const auto after_b = vertex_after(hull, after_a, b.c.x);
+      if (near(a.c.x, after_a) || near(b.c.x, after_b)) return true;
       if (b.p.dg != a.p.dg) {
         const double cross = (b.p.g - a.p.g + a.p.dg * a.c.x - b.p.dg * b.c.x) / (a.p.dg - b.p.dg);
-        if (cross > a.c.x && cross < b.c.x && near(cross)) return true;
+        if (cross > a.c.x && cross < b.c.x && near(cross, vertex_after(hull, after_a, cross))) return true;
       }
-      auto v = std::upper_bound(hull.begin(), hull.end(), a.c.x, [](double x, const Sample& s) { return x < s.x; });
-      for (; v != hull.end() && v->x < b.c.x; ++v) {
-        if (near(v->x)) return true;
+      for (auto v = after_a; v != hull.end() && v->x < b.c.x; ++v) {
+        if (near(v->x, v + 1)) return true;
       }
+      after_a = after_b;
     }
   }
   return false;
@@ -114,7 +131,7 @@ void keep_near_hull(Setting& s) {
   for (const Solution& sol : s.solutions) {
     for (std::size_t i = 0; i < sol.grid.size(); ++i) {
       const Knot& k = sol.grid[i];
-      scale = std::max({scale, std::fabs(k.p.g), std::fabs(k.p.dg)});
+      scale = std::max(scale, std::max(std::fabs(k.p.g), std::fabs(k.p.dg)));
       if (i == 0 || i + 1 == sol.grid.size()) {
         points.push_back({k.c.x, k.p.g});
       } else {
@@ -205,11 +222,14 @@ Setting prepare(const BinaryModel& model, const PhasesAtTemperature& set, double
       Piece piece;
       const Knot& lo = bounds[k];
       const Knot& hi = bounds[k + 1];
+      // The samples strictly between its ends (the grid rises in log-odds).
+      const auto inner = sol.grid.begin() + 1;
+      const auto outer = sol.grid.end() - 1;
+      const auto first = std::find_if(inner, outer, [&](const Knot& n) { return n.c.u > lo.c.u; });
+      const auto end = std::find_if(first, outer, [&](const Knot& n) { return !(n.c.u < hi.c.u); });
+      piece.knots.reserve(static_cast<std::size_t>(end - first) + 2);
       piece.knots.push_back(lo);
-      piece.knots.reserve(sol.grid.size());
-      for (std::size_t i = 1; i + 1 < sol.grid.size(); ++i) {
-        if (sol.grid[i].c.u > lo.c.u && sol.grid[i].c.u < hi.c.u) piece.knots.push_back(sol.grid[i]);
-      }
+      piece.knots.insert(piece.knots.end(), first, end);
       piece.knots.push_back(hi);
       piece.pure_a = k == 0;
       piece.pure_b = k + 2 == bounds.size();

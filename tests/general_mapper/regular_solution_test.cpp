@@ -99,6 +99,9 @@ TEST(RegularSolution, SameDiagramsAndEvents) {
   const ModelParameters peritectic = parameters({12000, 0, 0, 0, 0, 0, 20000, -10, 6000, -10});
   const ModelParameters liquid_gap = parameters({20000, 24000, 0, 0, 0, 0, 14000, -10, 8000, -10});
   const ModelParameters minimum = parameters({0, -12000, 0, 0, 0, 0, 12000, -10, 12000, -10});
+  // Pure A and pure B both change from alpha to beta at 1000 K: two events
+  // at one temperature.
+  const ModelParameters both_ends = parameters({900, 1500, 0, 0, 0, 0, 10000, -10, 15000, -15});
   std::vector<DiagramCase> cases;
   for (const std::optional<Phase> liquid : {std::optional<Phase>(), std::optional(Phase::alpha), std::optional(Phase::beta)}) {
     for (DiagramCase c : {DiagramCase{"sample", sample_parameters(), 790, 1510, 2.5},
@@ -109,7 +112,8 @@ TEST(RegularSolution, SameDiagramsAndEvents) {
                           DiagramCase{"lens", lens, 1000, 1800, 2},
                           DiagramCase{"peritectic", peritectic, 400, 2100, 2},
                           DiagramCase{"liquid gap", liquid_gap, 600, 1600, 2},
-                          DiagramCase{"minimum", minimum, 850, 1000, 1}}) {
+                          DiagramCase{"minimum", minimum, 850, 1000, 1},
+                          DiagramCase{"both ends at once", both_ends, 990.5, 1010.5, 1}}) {
       c.p.liquid = liquid;
       cases.push_back(c);
     }

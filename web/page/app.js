@@ -11,6 +11,13 @@
 'use strict';
 
 const DIAGRAM_TEMPERATURES = 700;
+// A database's diagram comes in two steps, as the general mapper takes
+// longer than a frame for the 700 temperatures: first every COARSE_STRIDE-th
+// temperature (and the last), with its invariants located as finely as in
+// the whole diagram, then the rest, REFINE_ROWS temperatures a request, so
+// that a change asked for meanwhile waits for one part at most.
+const COARSE_STRIDE = 8;
+const REFINE_ROWS = 100;
 const MAX_FILE_BYTES = 64 * 1024 * 1024;
 
 // Steps of the arrow keys in a field (Shift: ten times as much).
@@ -31,7 +38,7 @@ const page = {
   db: null,        // the database system shown instead of the parameters' model:
                    // {file, elementA, elementB, phases, names, style, serial}
   dbFile: null,    // the last database file picked: {name, bytes}
-  timings: [],     // every full recompute of the diagram: {engineMs, totalMs}
+  timings: [],     // every full recompute of the diagram: {firstMs, firstEngineMs, engineMs, totalMs}
   ready: false,
 };
 window.alloyPage = page;
@@ -123,6 +130,7 @@ function cancelWork() {
   failAll(new Cancelled('cancelled'));
   // The page goes back to what it last drew in full, the system included: a
   // database whose diagram never came is dropped.
+  page.refining = null;
   if (page.db !== page.shownDb) {
     page.db = page.shownDb;
     setDatabaseMode(page.db !== null);
@@ -225,6 +233,7 @@ function diagramOf(d, s, key) {
 // console's Newton answer (the regular solution's only) and the lever rule.
 function showAt(s, at, lever, newton) {
   const db = page.db;
+  page.atShown = { state: copyState(s), lever };
   const style = db ? db.style : REGULAR_STYLE;
   page.gxFrame = drawGX($('gx'), {
     at, style, relative: Boolean(db), newton, X: s.X, label: kelvin(s.T),
@@ -275,6 +284,7 @@ function render() {
     return;
   }
   const what = mapped ? 'Computing' : `Mapping ${db.elementA}\u2013${db.elementB}`;
+  if (!mapped) request.stride = COARSE_STRIDE;
   requestLatest('view', null, what, 'view', () => [model, request], (answer) => {
     if (page.db !== db) return;
     const r = answer.result;
@@ -287,13 +297,59 @@ function render() {
       }
       return;
     }
-    if (r.diagram) page.diagram = diagramOf(r.diagram, s, key);
+    if (r.diagram) page.diagram = Object.assign(diagramOf(r.diagram, s, key), { coarse: true });
     if (!page.diagram || page.diagram.key !== key) return;
     showAt(s, r.at, r.lever, null);
     drawDiagram(s, r.lever);
     writeEvents(page.diagram.events);
-    finishRender(s, r.diagram ? answer.ms : null, start);
+    finishRender(s, null, start);
+    if (r.diagram) {
+      // Style and layout now, so that the time includes them, as finishRender does.
+      void $('tx').getBoundingClientRect();
+      refine(s, key, db, { start, firstMs: performance.now() - start, firstEngineMs: answer.ms });
+    } else if (page.diagram.coarse && page.refining !== key) {
+      refine(s, key, db, null);
+    }
   }, (e) => { $('e-db').textContent = e.message; });
+}
+
+// The rest of a database's diagram after its coarse first drawing: the
+// temperatures REFINE_ROWS at a time, then the whole diagram from them,
+// drawn with the state last drawn.  A newer diagram (another range, system
+// or set of phases) ends it.  `timing` holds the first drawing's times.
+function refine(s, key, db, timing) {
+  page.refining = key;
+  const model = DATABASE;
+  const what = `Mapping ${db.elementA}\u2013${db.elementB}`;
+  let engineMs = timing ? timing.firstEngineMs : 0;
+  const current = () => page.db === db && page.diagram !== null && page.diagram.key === key && page.refining === key;
+  const part = (begin) => {
+    if (!current()) return;
+    if (begin < DIAGRAM_TEMPERATURES) {
+      const end = Math.min(DIAGRAM_TEMPERATURES, begin + REFINE_ROWS);
+      requestLatest('refine', null, what, 'mapRows', () => [model, s.from, s.to, DIAGRAM_TEMPERATURES, begin, end], (answer) => {
+        engineMs += answer.ms;
+        part(end);
+      });
+      return;
+    }
+    const request = { from: s.from, to: s.to, count: DIAGRAM_TEMPERATURES, diagram: true, at: false };
+    requestLatest('refine', null, what, 'view', () => [model, request], (answer) => {
+      if (!current()) return;
+      page.refining = null;
+      const r = answer.result;
+      if (!r.ok) { $('e-db').textContent = r.range ? r.refused[0].error : r.error; return; }
+      engineMs += answer.ms;
+      page.diagram = diagramOf(r.diagram, s, key);
+      if (page.shownDiagram && page.shownDiagram.key === key) page.shownDiagram = page.diagram;
+      drawDiagram(page.atShown.state, page.atShown.lever);
+      if (timing) {
+        void $('tx').getBoundingClientRect();
+        writeTiming({ firstMs: timing.firstMs, firstEngineMs: timing.firstEngineMs, engineMs, totalMs: performance.now() - timing.start });
+      }
+    }, (e) => { $('e-db').textContent = e.message; });
+  };
+  part(0);
 }
 
 function drawDiagram(s, lever) {
@@ -305,8 +361,8 @@ function drawDiagram(s, lever) {
 // The cooling path at X beside the diagram, from the diagram's rows.
 function drawCooling(s, mark) {
   const d = page.diagram;
-  if (!page.coolingPath || page.coolingPath.key !== d.key || page.coolingPath.X !== s.X || page.coolingPath.text !== textScale()) {
-    page.coolingPath = { key: d.key, X: s.X, text: textScale(), rows: coolingPath(d.rows, s.X) };
+  if (!page.coolingPath || page.coolingPath.diagram !== d || page.coolingPath.X !== s.X || page.coolingPath.text !== textScale()) {
+    page.coolingPath = { diagram: d, X: s.X, text: textScale(), rows: coolingPath(d.rows, s.X) };
   }
   drawPath($('path'), d, page.coolingPath.rows, mark);
 }
@@ -373,17 +429,23 @@ function finishRender(s, engineMs, start) {
     // Style and layout now rather than at the next frame, so that the time
     // below includes them (painting is left to the browser's other threads).
     void $('tx').getBoundingClientRect();
-    writeTiming(engineMs, performance.now() - start);
+    const totalMs = performance.now() - start;
+    writeTiming({ firstMs: totalMs, firstEngineMs: engineMs, engineMs, totalMs });
   }
   scheduleUrl();
 }
 
-function writeTiming(engineMs, totalMs) {
-  page.timings.push({ engineMs, totalMs });
+// The times of one change of the diagram: to the first drawing (a
+// database's coarse diagram) and to the whole diagram drawn, each with the
+// engine's share.
+function writeTiming(t) {
+  page.timings.push(t);
   if (page.timings.length > 500) page.timings.shift();
   const recent = page.timings.slice(-30).map((x) => x.totalMs).sort((a, b) => a - b);
-  $('timing').textContent = `Diagram of ${DIAGRAM_TEMPERATURES} temperatures: mapped in ${engineMs.toFixed(1)} ms, ` +
-    `page redrawn in ${totalMs.toFixed(1)} ms` +
+  const first = t.firstMs < t.totalMs
+    ? `first drawn in ${t.firstMs.toFixed(1)} ms from every ${COARSE_STRIDE}th temperature (mapped in ${t.firstEngineMs.toFixed(1)} ms), ` : '';
+  $('timing').textContent = `Diagram of ${DIAGRAM_TEMPERATURES} temperatures: ${first}mapped in ${t.engineMs.toFixed(1)} ms, ` +
+    `page redrawn in ${t.totalMs.toFixed(1)} ms` +
     (recent.length >= 5 ? ` (median of the last ${recent.length}: ${recent[recent.length >> 1].toFixed(1)} ms).` : '.');
 }
 

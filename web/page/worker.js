@@ -43,8 +43,14 @@ const calls = {
   table(model, from, to, count) {
     return engine.table(model, from, to, count);
   },
+  // Maps the temperatures of a diagram from index `begin` to `end` ahead of
+  // the whole diagram (a database's; kept in the engine).
+  mapRows(model, from, to, count, begin, end) {
+    return engine.mapRows(model, from, to, count, begin, end);
+  },
   // What the page shows of a model (the engine's: {params, liquid} or
-  // {database: true}): the diagram when asked for, and unless `at` is false
+  // {database: true}): the diagram when asked for (a database's coarse one,
+  // every stride-th temperature, when view.stride > 1), and unless `at` is false
   // the state at T and the lever rule at X.  For a database, a temperature
   // outside the functions' range is {ok: false, range: true, refused:
   // [{field ('from', 'to' or 'T'), error}]}.
@@ -53,7 +59,8 @@ const calls = {
     if (refused.length > 0) return { ok: false, range: true, refused };
     const out = { ok: true, diagram: null };
     if (view.diagram) {
-      const d = engine.diagram(model, view.from, view.to, view.count);
+      const d = view.stride > 1 ? engine.coarseDiagram(model, view.from, view.to, view.count, view.stride)
+        : engine.diagram(model, view.from, view.to, view.count);
       if (!d.ok) return d;
       out.diagram = { rows: d.rows, events: d.events };
     }
@@ -67,15 +74,17 @@ const calls = {
   },
 };
 
-// The fields whose temperatures the database's functions do not reach.
+// The fields whose temperatures the database's functions do not reach (T
+// only when the state at T is asked for).
 function rangeRefusals(view) {
   const refused = [];
-  for (const field of ['from', 'to', 'T']) {
+  for (const field of view.at ? ['from', 'to', 'T'] : ['from', 'to']) {
     const error = engine.databaseRangeError(view[field], view[field]);
     if (error) refused.push({ field, error });
   }
   if (refused.length === 0) {
-    const error = engine.databaseRangeError(Math.min(view.T, view.from), Math.max(view.T, view.to));
+    const error = view.at ? engine.databaseRangeError(Math.min(view.T, view.from), Math.max(view.T, view.to))
+      : engine.databaseRangeError(view.from, view.to);
     if (error) refused.push({ field: 'from', error });
   }
   return refused;

@@ -1,5 +1,6 @@
 #include "database.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "calphad/binary_system.hpp"
@@ -56,6 +57,26 @@ bool load_database(const std::string& file_name, const std::string& text, const 
   }
   out = std::move(model);
   return true;
+}
+
+const TemperatureMap& MapCache::at(double t) {
+  const auto kept = maps_.find(t);
+  if (kept != maps_.end()) return kept->second;
+  if (maps_.size() >= MAX_KEPT) maps_.clear();
+  return maps_.emplace(t, general_mapper::map_temperature(model_, t)).first->second;
+}
+
+void MapCache::map_rows(const TemperatureRange& range, std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end && i < range.count; ++i) at(range.at(i));
+}
+
+PhaseDiagram MapCache::diagram(const TemperatureRange& range, std::size_t stride) {
+  std::vector<TemperatureMap> rows;
+  if (range.count > 0) {
+    for (std::size_t i = 0; i + 1 < range.count; i += std::max<std::size_t>(stride, 1)) rows.push_back(at(range.at(i)));
+    rows.push_back(at(range.at(range.count - 1)));
+  }
+  return general_mapper::diagram_of_rows(model_, std::move(rows));
 }
 
 std::string field_name(const BinaryModel& model, const Field& field) {

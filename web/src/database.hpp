@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "general_mapper/calphad_model.hpp"
@@ -22,6 +23,27 @@ namespace alloy::web {
 bool load_database(const std::string& file_name, const std::string& text, const std::string& a,
                    const std::string& b, const std::string& phases,
                    std::unique_ptr<general_mapper::CalphadModel>& out, std::string& error);
+
+// The maps of the system held, each temperature mapped once and kept: the
+// page asks for the same temperatures again and again (the state at T and
+// the lever rule, a coarse diagram and then the whole one, the table).  A
+// map depends on its temperature alone, so a map kept is the map made again,
+// to the last bit.  At most MAX_KEPT maps are kept (then all are dropped).
+class MapCache {
+ public:
+  static constexpr std::size_t MAX_KEPT = 20000;
+  explicit MapCache(const BinaryModel& model) : model_(model) {}
+  const TemperatureMap& at(double t);
+  // Maps the temperatures of the range from index `begin` to `end`.
+  void map_rows(const TemperatureRange& range, std::size_t begin, std::size_t end);
+  // The diagram of the range's temperatures at every stride-th index and
+  // the last (stride 1: map_phase_diagram's, to the last bit).
+  PhaseDiagram diagram(const TemperatureRange& range, std::size_t stride);
+
+ private:
+  const BinaryModel& model_;
+  std::unordered_map<double, TemperatureMap> maps_;
+};
 
 // "LIQUID+FCC_A1", the left phase first.
 std::string field_name(const BinaryModel& model, const Field& field);

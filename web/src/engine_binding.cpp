@@ -8,7 +8,9 @@
 // shows of a system, whichever model it comes from, is asked by one set of
 // calls (diagram, at, phasesAt, table) given the model: {params, liquid} for
 // the regular solution, {database: true} for the system loadDatabase read
-// last.  Each answers {ok, ...} or {ok: false, error}.
+// last; a database's diagram may also come coarse first (coarseDiagram) and
+// be completed a part at a time (mapRows, then diagram).  Each answers {ok,
+// ...} or {ok: false, error}.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -276,6 +278,7 @@ val regular_table(const ModelParameters& p, double from, double to, int count) {
 // leaves the last good one in place.
 
 std::unique_ptr<general_mapper::CalphadModel> database;
+std::unique_ptr<MapCache> maps;  // of `database`
 
 val no_database() { return failure("no database is loaded"); }
 
@@ -298,7 +301,9 @@ val load_database_text(const std::string& name, const std::string& text, const s
     out.set("range", true);
     return out;
   }
+  maps.reset();
   database = std::move(loaded);
+  maps = std::make_unique<MapCache>(*database);
   val list = val::array();
   const calphad::BinarySystem& system = database->system();
   for (std::size_t p = 0; p < system.phases.size(); ++p) {
@@ -329,15 +334,16 @@ std::string database_range_error(double from, double to) {
   return database->covers(from, to, error) ? "" : error;
 }
 
-// The database system's diagram over `count` temperatures from..to: {ok,
-// rows, events} with rows packed as mapDiagram's but phases by number (the
-// order of loadDatabase's list), events as mapDiagram's with the phases by
-// their names; or {ok: false, error}.
-val database_diagram(double from, double to, int count) {
+// The database system's diagram over `count` temperatures from..to, or
+// over every stride-th of them and the last: {ok, rows, events} with rows
+// packed as mapDiagram's but phases by number (the order of loadDatabase's
+// list), events as mapDiagram's with the phases by their names; or {ok:
+// false, error}.
+val database_diagram(double from, double to, int count, int stride) {
   if (!database) return no_database();
   std::string error;
   if (!database->covers(from, to, error)) return failure(error);
-  const PhaseDiagram d = general_mapper::map_phase_diagram(*database, diagram_range(from, to, count), 1);
+  const PhaseDiagram d = maps->diagram(diagram_range(from, to, count), static_cast<std::size_t>(std::max(stride, 1)));
   if (!d.error.empty()) return failure(d.error);
   val events = val::array();
   for (const Event& e : d.events) {
@@ -356,7 +362,7 @@ val database_table(double from, double to, int count) {
   if (!database) return no_database();
   std::string error;
   if (!database->covers(from, to, error)) return failure(error);
-  const PhaseDiagram d = general_mapper::map_phase_diagram(*database, diagram_range(from, to, count), 1);
+  const PhaseDiagram d = maps->diagram(diagram_range(from, to, count), 1);
   if (!d.error.empty()) return failure(d.error);
   val out = val::object();
   out.set("ok", true);
@@ -375,7 +381,7 @@ val database_at(double t) {
   if (!database) return no_database();
   std::string error;
   if (!database->covers(t, t, error)) return failure(error);
-  const TemperatureMap map = general_mapper::map_temperature(*database, t);
+  const TemperatureMap& map = maps->at(t);
   if (!map.error.empty()) return failure(map.error);
   const auto at = database->at_temperature(t);
   const std::vector<PhaseInfo>& info = database->phases();
@@ -435,7 +441,7 @@ val database_phases_at(double t, double x) {
   if (!database) return no_database();
   std::string error;
   if (!database->covers(t, t, error)) return failure(error);
-  const TemperatureMap map = general_mapper::map_temperature(*database, t);
+  const TemperatureMap& map = maps->at(t);
   if (!map.error.empty()) return failure(map.error);
   const NamedLever r = named_lever_rule(*database, map, x);
   val phases = val::array();
@@ -469,7 +475,34 @@ bool regular_model(const val& model, ModelParameters& p) {
 
 val diagram_of(const val& model, double from, double to, int count) {
   ModelParameters p;
-  return regular_model(model, p) ? regular_diagram(p, from, to, count) : database_diagram(from, to, count);
+  return regular_model(model, p) ? regular_diagram(p, from, to, count) : database_diagram(from, to, count, 1);
+}
+
+// A first, coarse diagram of a database system: its rows at every
+// stride-th temperature of the `count` and the last, the events between
+// them located as finely as the whole diagram's.  The regular solution's
+// whole diagram takes about a millisecond: it comes whole.
+val coarse_diagram_of(const val& model, double from, double to, int count, int stride) {
+  ModelParameters p;
+  return regular_model(model, p) ? regular_diagram(p, from, to, count) : database_diagram(from, to, count, stride);
+}
+
+// Maps the temperatures of the diagram from index `begin` to `end` ahead of
+// the whole diagram, a part at a time, so that other requests come in
+// between: {ok} or {ok: false, error}.  Nothing to do for the regular
+// solution.
+val map_rows_of(const val& model, double from, double to, int count, int begin, int end) {
+  ModelParameters p;
+  if (!regular_model(model, p)) {
+    if (!database) return no_database();
+    std::string error;
+    if (!database->covers(from, to, error)) return failure(error);
+    maps->map_rows(diagram_range(from, to, count), static_cast<std::size_t>(std::max(begin, 0)),
+                   static_cast<std::size_t>(std::max(end, 0)));
+  }
+  val out = val::object();
+  out.set("ok", true);
+  return out;
 }
 
 val state_at(const val& model, double t) {
@@ -501,6 +534,8 @@ EMSCRIPTEN_BINDINGS(binary_alloy) {
   emscripten::function("loadDatabase", &load_database_text);
   emscripten::function("databaseRangeError", &database_range_error);
   emscripten::function("diagram", &diagram_of);
+  emscripten::function("coarseDiagram", &coarse_diagram_of);
+  emscripten::function("mapRows", &map_rows_of);
   emscripten::function("at", &state_at);
   emscripten::function("phasesAt", &phases_at);
   emscripten::function("table", &table_of);

@@ -81,6 +81,46 @@ describe('Pb-Sn from the database file', () => {
     await page.context().close();
   });
 
+  test('a new range is drawn first from every 8th temperature, then whole, with a temperature moved meanwhile', async () => {
+    const page = await pbSnPage();
+    // The temperatures each drawing of the diagram names in its title.
+    await page.evaluate(() => {
+      window.drawn = [];
+      const tx = document.getElementById('tx');
+      new MutationObserver(() => {
+        const m = tx.textContent.match(/, (\d+) temperatures/);
+        if (m && window.drawn[window.drawn.length - 1] !== Number(m[1])) window.drawn.push(Number(m[1]));
+      }).observe(tx, { subtree: true, childList: true, characterData: true });
+    });
+    // The rest of the diagram held back until T has moved.
+    await page.evaluate(() => {
+      const worker = jobs.worker;
+      const send = worker.postMessage.bind(worker);
+      const held = [];
+      worker.postMessage = (m) => (m.call === 'mapRows' ? held.push(m) : send(m));
+      window.release = () => { for (const m of held.splice(0)) send(m); worker.postMessage = send; };
+    });
+    await page.fill('#f-to', '650');
+    await page.waitForFunction(() => window.drawn.length > 0);
+    await page.fill('#f-T', '400');
+    await page.waitForFunction(() => document.getElementById('phases').textContent.startsWith('At T = 400 K'));
+    assert.deepEqual(await page.evaluate(() => window.drawn), [89]);
+    await page.evaluate(() => window.release());
+    await settle(page);
+    assert.deepEqual(await page.evaluate(() => window.drawn), [89, 700]);
+    const timing = await page.evaluate(() => window.alloyPage.timings.at(-1));
+    assert.ok(timing.firstMs < timing.totalMs, JSON.stringify(timing));
+    // The whole diagram is drawn with the temperature moved meanwhile, and is
+    // the table binary-alloy-diagram --tdb writes (the page's download).
+    assert.match(await svgMarkup(page, 'tx'), />400 K</);
+    assert.match(await textOf(page, '#phases'), /^At T = 400 K/);
+    const rows = await page.evaluate(() => window.alloyPage.diagram.rows.map((r) => r.T));
+    assert.deepEqual([rows.length, rows[0], rows[699]], [700, 300, 650]);
+    assert.match(await textOf(page, '#events'), /eutectic at 456\.14 K/);
+    assert.deepEqual(page.problems, []);
+    await page.context().close();
+  });
+
   test('a file with compounds draws them as points', async () => {
     const page = await session.open(session.url('?from=300&to=1000&T=700'));
     await page.fill('#db-a', 'AL');

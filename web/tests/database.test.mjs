@@ -46,6 +46,37 @@ describe('the diagram of a database system', () => {
     });
   }
 
+  // The page draws a database's diagram first from every 8th temperature and
+  // maps the rest a part at a time; the engine keeps each temperature's map.
+  test('a coarse diagram, then the rest a part at a time: the rows are the whole diagram\'s, the whole diagram is the one mapped at once, to the last bit', () => {
+    const rowsOf = (packed) => {
+      const rows = [];
+      for (let i = 0; i < packed.length;) {
+        const n = packed[i + 1];
+        rows.push(Array.from(packed.subarray(i, i + 3 + 4 * n)));
+        i += 3 + 4 * n;
+      }
+      return rows;
+    };
+    const bits = (packed) => Buffer.from(packed.buffer, packed.byteOffset, packed.byteLength).toString('hex');
+    // Al-Zn: a gap that closes, a monotectoid, a eutectic and the pure elements.
+    load('al_zn.tdb', 'AL', 'ZN', 300, 1000);
+    const whole = engine.diagram(DATABASE, 300, 1000, 700);
+    load('al_zn.tdb', 'AL', 'ZN', 300, 1000);
+    const coarse = engine.coarseDiagram(DATABASE, 300, 1000, 700, 8);
+    for (let begin = 0; begin < 700; begin += 150) assert.equal(engine.mapRows(DATABASE, 300, 1000, 700, begin, begin + 150).ok, true);
+    const parts = engine.diagram(DATABASE, 300, 1000, 700);
+    assert.equal(bits(parts.rows), bits(whole.rows));
+    assert.deepEqual(parts.events, whole.events);
+    const rows = rowsOf(whole.rows);
+    assert.equal(rows.length, 700);
+    assert.deepEqual(rowsOf(coarse.rows), rows.filter((_, i) => i % 8 === 0 || i === 699));
+    // The same invariants, located as finely.
+    assert.deepEqual(coarse.events.map((e) => [e.kind, e.phases.join()]), whole.events.map((e) => [e.kind, e.phases.join()]));
+    coarse.events.forEach((e, i) => assert.ok(Math.abs(e.t - whole.events[i].t) <= 1e-5, `${e.kind} at ${e.t} K and ${whole.events[i].t} K`));
+    assert.ok(whole.events.length >= 4);
+  });
+
   test('Pb-Sn: LIQUID -> FCC_A1 + BCT_A5 at 456.14 K (the assessment gives about 456 K)', () => {
     load('pb_sn.tdb', 'pb', 'sn', 300, 700);
     const eutectic = engine.diagram(DATABASE, 300, 700, 700).events.filter((e) => e.kind === 'eutectic');

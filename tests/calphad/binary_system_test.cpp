@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "phase_checks.hpp"
 #include "support/text_files.hpp"
 
 namespace alloy::calphad {
 namespace {
 
-std::string fixture(const std::string& name) { return test_support::read_file(std::string(TDB_DATA_DIR) + "/" + name); }
+std::string fixture(const std::string& name) { return phase_checks::tdb_fixture(name); }
 
 BinarySystem load(const std::string& text, const std::string& a, const std::string& b,
                   const std::vector<std::string>& phases = {}) {

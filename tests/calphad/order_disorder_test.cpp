@@ -14,7 +14,7 @@
 
 #include "calphad/binary_system.hpp"
 #include "calphad/cef.hpp"
-#include "support/text_files.hpp"
+#include "phase_checks.hpp"
 
 namespace alloy::calphad::order_disorder_tests {
 namespace {
@@ -22,12 +22,7 @@ namespace {
 constexpr double ORDERING_ENERGY = -8339.45353;  // u of tests/data/tdb/co_fe_b2.tdb, J/mol
 constexpr double ORDERING_TEMPERATURE = 1003.0;  // -u/R, K
 
-std::string fixture(const char* name = "co_fe_b2.tdb") {
-  std::string path = TDB_DATA_DIR;
-  path += '/';
-  path += name;
-  return test_support::read_file(path);
-}
+std::string fixture(const char* name = "co_fe_b2.tdb") { return phase_checks::tdb_fixture(name); }
 
 BinarySystem load(const std::string& text, const std::vector<std::string>& phases = {}) {
   BinarySystem system;
@@ -125,15 +120,7 @@ TEST(OrderDisorderPhase, InternalEquilibriumDerivativesAndPotentials) {
       EXPECT_GE(f.v, at.at(x, 1 - x).g - 1e-7 * (1 + std::fabs(f.v))) << "x = " << x << " T = " << t;
     }
     for (double x : {0.05, 0.3, 0.45, 0.5, 0.62, 0.9}) {
-      const double h = 1e-6 * std::min(x, 1 - x);
-      const GibbsPoint p = at.at(x, 1 - x);
-      const GibbsPoint lo = at.at(x - h, 1 - x + h), hi = at.at(x + h, 1 - x - h);
-      const std::string where = "x = " + std::to_string(x) + " T = " + std::to_string(t);
-      EXPECT_NEAR(p.dg, (hi.g - lo.g) / (2 * h), 1e-6 * (std::fabs(p.dg) + 1) + 1e-9 * std::fabs(p.g) / h) << where;
-      EXPECT_NEAR(p.d2g, (hi.dg - lo.dg) / (2 * h), 1e-4 * std::fabs(p.d2g)) << where;
-      const ChemicalPotentials mu = at.potentials(x, 1 - x);
-      EXPECT_NEAR(mu.mu_a, p.g - x * p.dg, 1e-6) << where;
-      EXPECT_NEAR(mu.mu_b, p.g + (1 - x) * p.dg, 1e-6) << where;
+      phase_checks::expect_slope_curvature_and_potentials(at, x, "x = " + std::to_string(x) + " T = " + std::to_string(t));
     }
   }
 }

@@ -12,17 +12,12 @@
 
 #include "calphad/binary_system.hpp"
 #include "calphad/cef.hpp"
-#include "support/text_files.hpp"
+#include "phase_checks.hpp"
 
 namespace alloy::calphad::sublattice_tests {
 namespace {
 
-std::string fixture(const std::string& name) {
-  std::string path = TDB_DATA_DIR;
-  path += "/";
-  path += name;
-  return test_support::read_file(path);
-}
+using phase_checks::tdb_fixture;
 
 BinarySystem load(const std::string& text, const std::string& a, const std::string& b) {
   BinarySystem system;
@@ -126,7 +121,7 @@ TEST(SublatticePhase, NoSiteFractionsLieBelowTheInternalEquilibrium) {
   for (double t : {300.0, 800.0, 2000.0}) {
     expect_no_lower_point(ord.phases[0].at_temperature(t), 7, 1500);
   }
-  const BinarySystem cumg = load(fixture("cu_mg.tdb"), "CU", "MG");
+  const BinarySystem cumg = load(tdb_fixture("cu_mg.tdb"), "CU", "MG");
   for (double t : {600.0, 1000.0, 1400.0}) {
     expect_no_lower_point(phase_named(cumg, "CU2MG").at_temperature(t), 11, 1500);
   }
@@ -138,7 +133,7 @@ TEST(SublatticePhase, NoSiteFractionsLieBelowTheInternalEquilibrium) {
 // of it, dense and logarithmic towards both of its ends, finds nothing below
 // the phase's G and its lowest point within 0.05 J/mol of it.
 TEST(SublatticePhase, LavesPhaseMatchesAScanOfItsSiteFractions) {
-  const BinarySystem cumg = load(fixture("cu_mg.tdb"), "CU", "MG");
+  const BinarySystem cumg = load(tdb_fixture("cu_mg.tdb"), "CU", "MG");
   for (double t : {700.0, 1073.0}) {
     const PhaseAtTemperature at = phase_named(cumg, "CU2MG").at_temperature(t);
     const detail::CefAtTemperature& cef = *at.sublattice_model();
@@ -173,8 +168,8 @@ TEST(SublatticePhase, LavesPhaseMatchesAScanOfItsSiteFractions) {
 // (the end members') against the tangent G - X dG/dX and G + (1 - X) dG/dX.
 TEST(SublatticePhase, DerivativesAndPotentialsFollowFromTheSiteFractions) {
   const BinarySystem ord = load(ORDERING, "A", "B");
-  const BinarySystem cumg = load(fixture("cu_mg.tdb"), "CU", "MG");
-  const BinarySystem fec = load(fixture("fe_c_interstitial.tdb"), "FE", "C");
+  const BinarySystem cumg = load(tdb_fixture("cu_mg.tdb"), "CU", "MG");
+  const BinarySystem fec = load(tdb_fixture("fe_c_interstitial.tdb"), "FE", "C");
   const BinarySystem associate = load(ASSOCIATE, "A", "B");
   struct Case {
     const BinaryPhase* phase;
@@ -191,15 +186,7 @@ TEST(SublatticePhase, DerivativesAndPotentialsFollowFromTheSiteFractions) {
   for (const Case& c : cases) {
     const PhaseAtTemperature at = c.phase->at_temperature(c.t);
     for (double x : c.xs) {
-      const double h = 1e-6 * std::min(x, 1 - x);
-      const GibbsPoint p = at.at(x, 1 - x);
-      const GibbsPoint lo = at.at(x - h, 1 - x + h), hi = at.at(x + h, 1 - x - h);
-      const std::string where = c.phase->name() + " x = " + std::to_string(x);
-      EXPECT_NEAR(p.dg, (hi.g - lo.g) / (2 * h), 1e-6 * (std::fabs(p.dg) + 1) + 1e-9 * std::fabs(p.g) / h) << where;
-      EXPECT_NEAR(p.d2g, (hi.dg - lo.dg) / (2 * h), 1e-4 * std::fabs(p.d2g)) << where;
-      const ChemicalPotentials mu = at.potentials(x, 1 - x);
-      EXPECT_NEAR(mu.mu_a, p.g - x * p.dg, 1e-6) << where;
-      EXPECT_NEAR(mu.mu_b, p.g + (1 - x) * p.dg, 1e-6) << where;
+      phase_checks::expect_slope_curvature_and_potentials(at, x, c.phase->name() + " x = " + std::to_string(x));
     }
   }
 }
@@ -207,7 +194,7 @@ TEST(SublatticePhase, DerivativesAndPotentialsFollowFromTheSiteFractions) {
 // Carbon fills the interstices of bcc iron: one free fraction, fixed by X,
 // y(C) = X / (3 (1 - X)), and N = 1 + 3 y(C) atoms per formula unit.
 TEST(SublatticePhase, InterstitialSolutionWithVacancies) {
-  const BinarySystem fec = load(fixture("fe_c_interstitial.tdb"), "FE", "C");
+  const BinarySystem fec = load(tdb_fixture("fe_c_interstitial.tdb"), "FE", "C");
   const BinaryPhase& bcc = phase_named(fec, "BCC_A2");
   EXPECT_EQ(bcc.composition_range(), (std::pair<double, double>{0.0, 0.75}));
   EXPECT_EQ(phase_named(fec, "FCC_A1").composition_range(), (std::pair<double, double>{0.0, 0.5}));

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "calphad/binary_system.hpp"
+#include "report/database_text.hpp"
 
 namespace alloy::web {
 namespace {
@@ -79,15 +80,11 @@ PhaseDiagram MapCache::diagram(const TemperatureRange& range, std::size_t stride
   return general_mapper::diagram_of_rows(model_, std::move(rows));
 }
 
-std::string field_name(const BinaryModel& model, const Field& field) {
-  return model.phases()[field.left_phase].name + "+" + model.phases()[field.right_phase].name;
-}
-
 NamedLever named_lever_rule(const BinaryModel& model, const TemperatureMap& map, double x) {
   NamedLever out;
   out.parts = lever_rule(map, x);
   const std::size_t k = field_holding(map, x);
-  out.field = k < map.fields.size() ? field_name(model, map.fields[k]) : model.phases()[out.parts[0].phase].name;
+  out.field = k < map.fields.size() ? report::database_region_name(model, map.fields[k]) : model.phases()[out.parts[0].phase].name;
   return out;
 }
 

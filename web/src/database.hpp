@@ -45,9 +45,6 @@ class MapCache {
   std::unordered_map<double, TemperatureMap> maps_;
 };
 
-// "LIQUID+FCC_A1", the left phase first.
-std::string field_name(const BinaryModel& model, const Field& field);
-
 // The phases at overall composition x by the lever rule (lever_rule of
 // diagram_records), with the name of the region or field holding x: "alpha",
 // "beta+alpha", "LIQUID+FCC_A1".  For any model, the regular solution's

@@ -412,7 +412,7 @@ val database_at(double t) {
     val one = val::object();
     one.set("left", info[f.left_phase].name);
     one.set("right", info[f.right_phase].name);
-    one.set("name", field_name(*database, f));
+    one.set("name", report::database_region_name(*database, f));
     one.set("xl", f.left.x);
     one.set("xr", f.right.x);
     one.set("gl", f.g_left);

@@ -117,6 +117,9 @@ TEST(OrderDisorderPhase, InternalEquilibriumDerivativesAndPotentials) {
       const double x = cef.atoms_b(y) / cef.atoms(y);
       if (!(x > 1e-6 && x < 1 - 1e-6)) continue;
       cef.gibbs_per_atom(y, f);
+      // The line search's value alone, disordered part and magnetic term
+      // included, is the same number to the last bit.
+      EXPECT_EQ(cef.gibbs_per_atom_value(y), f.v) << "x = " << x << " T = " << t;
       EXPECT_GE(f.v, at.at(x, 1 - x).g - 1e-7 * (1 + std::fabs(f.v))) << "x = " << x << " T = " << t;
     }
     for (double x : {0.05, 0.3, 0.45, 0.5, 0.62, 0.9}) {

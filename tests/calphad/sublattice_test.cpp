@@ -108,6 +108,8 @@ void expect_no_lower_point(const PhaseAtTemperature& at, unsigned seed, int samp
     const double x = cef.atoms_b(y) / cef.atoms(y);
     if (!(x > 1e-6 && x < 1 - 1e-6)) continue;
     cef.gibbs_per_atom(y, f);
+    // The line search's value alone is the same number, to the last bit.
+    EXPECT_EQ(cef.gibbs_per_atom_value(y), f.v) << "x = " << x << " T = " << at.temperature();
     const GibbsPoint g = at.at(x, 1.0 - x);
     ASSERT_TRUE(std::isfinite(g.g)) << x << " at " << at.temperature() << " K";
     EXPECT_GE(f.v, g.g - 1e-7 * (1 + std::fabs(g.g))) << "x = " << x << " T = " << at.temperature();

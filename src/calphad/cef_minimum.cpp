@@ -27,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "calphad/cef.hpp"
 #include "calphad/phase_model.hpp"
@@ -435,12 +436,9 @@ std::vector<std::vector<double>> covering_starts(const CefAtTemperature& phase, 
   // but is no state of any composition, and F = G/N, unbounded near it
   // (its ideal entropy over ever fewer atoms), is no start.
   for (std::size_t e = 0; e < m.end_members.size(); ++e) {
-    double atoms = 0;
-    for (std::size_t s = 0; s < m.end_members[e].size(); ++s) {
-      const CefConstituent& c = m.constituents[static_cast<std::size_t>(m.end_members[e][s])];
-      atoms += m.sublattices[s].ratio * (c.atoms_a + c.atoms_b);
-    }
-    if (plane[e] == 0 && atoms > 0) corners.push_back(point(m.end_members[e]));
+    if (plane[e] != 0) continue;
+    std::vector<double> corner = point(m.end_members[e]);
+    if (phase.atoms(corner) > 0) corners.push_back(std::move(corner));
   }
   for (std::size_t e = 0; e < m.end_members.size(); ++e) {
     const std::vector<int>& from = m.end_members[e];

@@ -13,6 +13,18 @@ namespace alloy::calphad {
 
 namespace detail {
 
+namespace {
+
+// An error of the file as a whole, with no line to blame: "FILE: reason".
+LoadError whole_file_error(const std::string& file, const std::string& reason) {
+  LoadError error;
+  error.text = file + ": " + reason;
+  error.file = file;
+  return error;
+}
+
+}  // namespace
+
 Builder::Builder(const tdb::Database& db, const std::string& a, const std::string& b, LoadError& error)
     : db_(db), a_(a), b_(b), error_(error), classifier_(db, a, b) {
   for (std::size_t i = 0; i < db.functions.size(); ++i) function_index_[db.functions[i].name] = static_cast<int>(i);
@@ -59,9 +71,7 @@ bool Builder::select(const std::vector<std::string>& wanted, std::vector<const t
     std::string name = upper_string(w);
     tdb::detail::strip_phase_suffix(name);
     if (declared_phases_.count(name) == 0) {
-      error_ = {};
-      error_.text = db_.file_name + ": no phase " + w + " in the database";
-      error_.file = db_.file_name;
+      error_ = whole_file_error(db_.file_name, "no phase " + w + " in the database");
       return false;
     }
     names.insert(name);
@@ -94,9 +104,7 @@ bool Builder::select(const std::vector<std::string>& wanted, std::vector<const t
                               [&](const tdb::Phase* p) { return parts.count(p->name) != 0 && disordered_part(*p) == nullptr; }),
                chosen.end());
   if (chosen.empty()) {
-    error_ = {};
-    error_.text = db_.file_name + ": no phase can hold " + a_ + " or " + b_;
-    error_.file = db_.file_name;
+    error_ = whole_file_error(db_.file_name, "no phase can hold " + a_ + " or " + b_);
     return false;
   }
   return true;
@@ -205,8 +213,7 @@ bool load_binary_system(const std::string& tdb_text, const std::string& file_nam
     error = {};
   }
   if (system.phases.empty()) {
-    error.text = file_name + ": no phase can hold " + a->written + " or " + b->written;
-    error.file = file_name;
+    error = detail::whole_file_error(file_name, "no phase can hold " + a->written + " or " + b->written);
     return false;
   }
   system.warnings.insert(system.warnings.end(), builder.warnings.begin(), builder.warnings.end());

@@ -274,6 +274,11 @@ std::shared_ptr<const CefSurvey> cef_covering_survey(const CefAtTemperature& pha
 // centre), their centre and the disordered point.
 CefMinimum cef_minimum_covering(const CefAtTemperature& phase, double x, double one_minus_x);
 
+// Whether site fractions y of a partitioned phase are ordered: some site
+// fraction more than `tolerance` from its average over the substitutional
+// sublattices (CefDisorderedPart::to_average).  False for any other phase.
+bool cef_ordered(const CefModel& m, const std::vector<double>& y, double tolerance);
+
 // The compositions where the phase's lowest branch changes from one local
 // minimum to another that is not its continuation (an ordered and a
 // disordered branch crossing): G(X) has a kink there.  Ascending.

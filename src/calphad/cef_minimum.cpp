@@ -29,6 +29,7 @@
 #include <mutex>
 #include <utility>
 
+#include "calphad/binary_system.hpp"
 #include "calphad/cef.hpp"
 #include "calphad/phase_model.hpp"
 
@@ -683,6 +684,61 @@ CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus
   return finish(phase, x, one_minus_x, found, minimum_found);
 }
 
+bool cef_ordered(const CefModel& m, const std::vector<double>& y, double tolerance) {
+  if (!m.partitioned || y.empty()) return false;
+  std::vector<double> average(y.size(), 0.0);
+  for (const CefMapEntry& e : m.disordered.to_average) {
+    average[static_cast<std::size_t>(e.to)] += e.weight * y[static_cast<std::size_t>(e.from)];
+  }
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    if (std::fabs(y[i] - average[i]) > tolerance) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// y with the site fractions of each set of equivalent sublattices (equal
+// site ratios, the same constituents) in ascending order of their slices.
+std::vector<double> equivalent_sublattices_sorted(const CefModel& m, const std::vector<double>& y) {
+  std::vector<double> out = y;
+  const std::vector<CefSublattice>& subs = m.sublattices;
+  auto equivalent = [&](const CefSublattice& p, const CefSublattice& q) {
+    if (p.ratio != q.ratio || p.count != q.count) return false;
+    for (int k = 0; k < p.count; ++k) {
+      if (m.constituents[static_cast<std::size_t>(p.first + k)].name !=
+          m.constituents[static_cast<std::size_t>(q.first + k)].name) {
+        return false;
+      }
+    }
+    return true;
+  };
+  std::vector<bool> done(subs.size(), false);
+  for (std::size_t s = 0; s < subs.size(); ++s) {
+    if (done[s]) continue;
+    std::vector<std::size_t> set;
+    for (std::size_t t = s; t < subs.size(); ++t) {
+      if (!done[t] && equivalent(subs[s], subs[t])) {
+        set.push_back(t);
+        done[t] = true;
+      }
+    }
+    if (set.size() < 2) continue;
+    std::vector<std::vector<double>> slices;
+    for (std::size_t t : set) {
+      const auto first = y.begin() + subs[t].first;
+      slices.emplace_back(first, first + subs[t].count);
+    }
+    std::sort(slices.begin(), slices.end());
+    for (std::size_t k = 0; k < set.size(); ++k) {
+      std::copy(slices[k].begin(), slices[k].end(), out.begin() + subs[set[k]].first);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 // Where the lowest branch changes between two survey compositions, the
 // branch that is lowest on the left, carried to the right, does not descend
 // to the right's lowest minimum and lies above it.  The crossing is then
@@ -694,11 +750,16 @@ std::vector<double> cef_branch_crossings(const CefAtTemperature& phase) {
   const CefModel& m = phase.model();
   const CefSurvey& survey = phase.survey();
   const int cells = CefSurvey::CELLS;
-  auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
+  // Branches are told apart by their site fractions up to the order of
+  // equivalent sublattices: the two variants of an ordered arrangement (A on
+  // the first sublattice or on the second) are one branch.
+  auto distance = [&m](const std::vector<double>& a, const std::vector<double>& b) {
+    const std::vector<double> ca = equivalent_sublattices_sorted(m, a), cb = equivalent_sublattices_sorted(m, b);
     double diff = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) diff = std::max(diff, std::fabs(a[i] - b[i]));
-    return diff < 1e-6;
+    for (std::size_t i = 0; i < ca.size(); ++i) diff = std::max(diff, std::fabs(ca[i] - cb[i]));
+    return diff;
   };
+  auto same = [&](const std::vector<double>& a, const std::vector<double>& b) { return distance(a, b) < 1e-6; };
   // y carried to x and descended; false when that fails.
   auto follow = [&](std::vector<double>& y, double x, double& f) {
     bool minimum = false;
@@ -722,25 +783,48 @@ std::vector<double> cef_branch_crossings(const CefAtTemperature& phase) {
       return follow(carried, x, f_carried) && !same(carried, to) && follow(here, x, f_here) &&
              f_carried > f_here + tie * (std::fabs(f_here) + 1.0);
     };
-    if (!changed(a, b, hi) && !changed(b, a, lo)) continue;
-    bool crossing = true;
+    // Where neither branch reaches the other survey point (the ordered one
+    // ends and the disordered one begins within the cell) the carried minima
+    // tell nothing: the branches may still overlap inside the cell and cross
+    // there, or one may merge into the other.  Only two distinct minima seen
+    // at one composition make it a crossing.
+    const bool overlap_unseen = !changed(a, b, hi) && !changed(b, a, lo);
+    if (overlap_unseen && left.size() == right.size()) continue;
+    // Which branch a minimum found on the way belongs to: an ordered and a
+    // disordered one by whether it is ordered (nearness fails there: both
+    // change much across a cell), others by which end it lies nearer.
+    const bool by_order = cef_ordered(m, a, ORDER_TOLERANCE) != cef_ordered(m, b, ORDER_TOLERANCE);
+    const bool a_is_ordered = cef_ordered(m, a, ORDER_TOLERANCE);
+    auto a_branch = [&](const std::vector<double>& y) {
+      return by_order ? cef_ordered(m, y, ORDER_TOLERANCE) == a_is_ordered : distance(y, a) < distance(y, b);
+    };
+    bool crossing = !overlap_unseen, two_seen = false;
     for (int step = 0; step < 80; ++step) {
       const double mid = lo + 0.5 * (hi - lo);
       if (!(mid > lo && mid < hi)) break;
       std::vector<double> a_mid = a, b_mid = b;
       double f_a = 0, f_b = 0;
-      if (!follow(a_mid, mid, f_a) || !follow(b_mid, mid, f_b)) {
-        crossing = false;
+      const bool a_found = follow(a_mid, mid, f_a), b_found = follow(b_mid, mid, f_b);
+      if (a_found != b_found) {
+        // One branch is no minimum at mid (its start descends to none): the
+        // crossing, if any, is on the other's far side.
+        if (a_found) {
+          lo = mid;
+          a = std::move(a_mid);
+        } else {
+          hi = mid;
+          b = std::move(b_mid);
+        }
+        continue;
+      }
+      if (!a_found || !b_found) {
+        crossing = two_seen = false;
         break;
       }
+      if (!same(a_mid, b_mid) && std::fabs(f_a - f_b) > tie * (std::fabs(f_b) + 1.0)) two_seen = true;
       if (same(a_mid, b_mid)) {
         // One branch ends before mid: the one that survives is the lowest there.
-        double to_a = 0, to_b = 0;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-          to_a = std::max(to_a, std::fabs(a_mid[i] - a[i]));
-          to_b = std::max(to_b, std::fabs(a_mid[i] - b[i]));
-        }
-        f_a = to_a < to_b ? f_b - 1.0 : f_b + 1.0;
+        f_a = a_branch(a_mid) ? f_b - 1.0 : f_b + 1.0;
       }
       if (f_a <= f_b) {
         lo = mid;
@@ -750,7 +834,7 @@ std::vector<double> cef_branch_crossings(const CefAtTemperature& phase) {
         b = std::move(b_mid);
       }
     }
-    if (crossing) out.push_back(lo + 0.5 * (hi - lo));
+    if (crossing || two_seen) out.push_back(lo + 0.5 * (hi - lo));
   }
   return out;
 }

@@ -281,15 +281,7 @@ std::vector<double> PhaseAtTemperature::site_fractions(double x, double y) const
 
 bool PhaseAtTemperature::ordered(double x, double y) const {
   if (!cef_ || !cef_->model().partitioned || !cef_->model().disordered.subtract) return false;
-  const std::vector<double> fractions = site_fractions(x, y);
-  std::vector<double> average(fractions.size(), 0.0);
-  for (const detail::CefMapEntry& e : cef_->model().disordered.to_average) {
-    average[static_cast<std::size_t>(e.to)] += e.weight * fractions[static_cast<std::size_t>(e.from)];
-  }
-  for (std::size_t i = 0; i < fractions.size(); ++i) {
-    if (std::fabs(fractions[i] - average[i]) > ORDER_TOLERANCE) return true;
-  }
-  return false;
+  return detail::cef_ordered(cef_->model(), site_fractions(x, y), ORDER_TOLERANCE);
 }
 
 // A sublattice phase's potentials come from the partial derivatives of G

@@ -159,22 +159,32 @@ TEST(OrderDisorderPhase, CrossingBranchesAreKnotsOfG) {
   ASSERT_TRUE(load_binary_system(fixture("first_order_b2.tdb"), "first_order_b2.tdb", "A", "B", {}, system, error))
       << error;
   ASSERT_EQ(system.phases.size(), 1u);
-  const PhaseAtTemperature at = system.phases[0].at_temperature(2400);
-  const std::vector<double> knots = at.knots();
-  ASSERT_EQ(knots.size(), 2u);  // either side of X = 1/2
-  EXPECT_NEAR(knots[0], 1 - knots[1], 1e-9);
-  for (double k : knots) {
-    EXPECT_GT(k, 0.43);
-    EXPECT_LT(k, 0.57);
-    const double h = 1e-7;
-    const GibbsPoint left = at.at(k - h, 1 - k + h), right = at.at(k + h, 1 - k - h);
-    const std::vector<double> y_left = at.site_fractions(k - h, 1 - k + h);
-    const std::vector<double> y_right = at.site_fractions(k + h, 1 - k - h);
-    const double order_left = std::fabs(y_left[1] - y_left[3]), order_right = std::fabs(y_right[1] - y_right[3]);
-    EXPECT_GT(std::fabs(order_left - order_right), 0.1) << k;
-    // Continuous G, a slope that falls by far more than its change over 2h.
-    EXPECT_NEAR(right.g - left.g, 0.5 * (left.dg + right.dg) * 2 * h, 1e-6) << k;
-    EXPECT_GT(left.dg - right.dg, 10.0) << k;
+  // At 2400 K each crossing lies where both branches reach the survey
+  // points either side; at 2310 K and at 2096 K (just above the line's
+  // second-order part) inside a survey cell that neither branch spans: the
+  // ordered one ends and the disordered one begins within it.  The phase is
+  // symmetric in A and B, so its knots mirror each other.
+  struct Case {
+    double t, from, to;  // where the crossing below X = 1/2 lies
+  };
+  for (const Case& c : {Case{2400, 0.43, 0.47}, Case{2310, 0.40, 0.43}, Case{2096, 0.34, 0.36}}) {
+    const PhaseAtTemperature at = system.phases[0].at_temperature(c.t);
+    const std::vector<double> knots = at.knots();
+    ASSERT_EQ(knots.size(), 2u) << c.t;  // either side of X = 1/2
+    EXPECT_NEAR(knots[0], 1 - knots[1], 1e-9) << c.t;
+    EXPECT_GT(knots[0], c.from) << c.t;
+    EXPECT_LT(knots[0], c.to) << c.t;
+    for (double k : knots) {
+      const double h = 1e-7;
+      const GibbsPoint left = at.at(k - h, 1 - k + h), right = at.at(k + h, 1 - k - h);
+      const std::vector<double> y_left = at.site_fractions(k - h, 1 - k + h);
+      const std::vector<double> y_right = at.site_fractions(k + h, 1 - k - h);
+      const double order_left = std::fabs(y_left[1] - y_left[3]), order_right = std::fabs(y_right[1] - y_right[3]);
+      EXPECT_GT(std::fabs(order_left - order_right), 0.1) << k;
+      // Continuous G, a slope that falls by far more than its change over 2h.
+      EXPECT_NEAR(right.g - left.g, 0.5 * (left.dg + right.dg) * 2 * h, 1e-6) << k;
+      EXPECT_GT(left.dg - right.dg, 10.0) << k;
+    }
   }
   const BinarySystem b2 = load(fixture());
   EXPECT_TRUE(b2.phases[0].at_temperature(900).knots().empty());

@@ -99,6 +99,27 @@ TEST(OrderTransitions, FirstOrderTransitionIsThePhasesOwnField) {
   EXPECT_GT(d.order_transitions[1].compositions[0], 0.5);
 }
 
+// Just below 2320 K the ordered branch of first_order_b2.tdb ends and the
+// disordered one begins within one cell of the phase's survey, and the two
+// cross inside it.  The phase is symmetric in A and B: at every temperature
+// its two fields mirror each other, each between a disordered end outside
+// and an ordered end inside, with one order-disorder transition each.
+TEST(OrderTransitions, FirstOrderFieldsWhereTheBranchesCrossInsideASurveyCell) {
+  const CalphadModel model = load("first_order_b2.tdb", "A", "B");
+  const PhaseDiagram d = mapped_diagram(model, 2296, 2324, 1);
+  for (const TemperatureMap& row : d.rows) {
+    const std::string where = "T = " + std::to_string(row.temperature);
+    ASSERT_EQ(row.fields.size(), 2u) << where;
+    EXPECT_NEAR(row.fields[0].left.x, 1 - row.fields[1].right.x, 1e-7) << where;
+    EXPECT_NEAR(row.fields[0].right.x, 1 - row.fields[1].left.x, 1e-7) << where;
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_TRUE(order_disorder_field(row, i)) << where;
+    EXPECT_FALSE(ordered_at(row, 0, row.fields[0].left.x)) << where;
+    EXPECT_TRUE(ordered_at(row, 0, row.fields[0].right.x)) << where;
+  }
+  EXPECT_EQ(d.order_transitions.size(), 2u);
+  for (const OrderTransition& t : d.order_transitions) EXPECT_FALSE(t.second_order);
+}
+
 // Without such a phase nothing is looked for.
 TEST(OrderTransitions, NoneWithoutAnOrderDisorderPhase) {
   const CalphadModel model = load("cu_mg.tdb", "CU", "MG");

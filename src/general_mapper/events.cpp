@@ -157,14 +157,23 @@ void name_three_phases(const BinaryModel& model, const Sides& s, std::size_t i, 
 }
 
 // A phase appears at one composition inside another's region: P becomes
-// P, Q, P.  Of several such places, the one where the inner region is new.
-// False when there is none.
+// P, Q, P; or an order-disorder phase's ordered state inside its disordered
+// one (P, P, P, its middle region ordered: both its fields close at the top
+// of its ordered region).  Of several such places, the one where the inner
+// region is new.  False when there is none.
 bool name_congruent_point(const Sides& s, Event& e) {
   const std::size_t n = s.longer.size();
   std::size_t best = n;
   double novelty = -1.0;
   for (std::size_t i = 0; i + 2 < n; ++i) {
-    if (s.longer[i] != s.longer[i + 2] || s.longer[i + 1] == s.longer[i]) continue;
+    if (s.longer[i] != s.longer[i + 2]) continue;
+    if (s.longer[i + 1] == s.longer[i]) {
+      const auto [x_lo, x_hi] = region_extent(s.long_map, i + 1);
+      if (!order_disorder_field(s.long_map, i) || !order_disorder_field(s.long_map, i + 1) ||
+          !ordered_at(s.long_map, s.longer[i], x_lo + 0.5 * (x_hi - x_lo))) {
+        continue;
+      }
+    }
     std::vector<std::size_t> without = s.longer;
     without.erase(without.begin() + static_cast<std::ptrdiff_t>(i + 1),
                   without.begin() + static_cast<std::ptrdiff_t>(i + 3));

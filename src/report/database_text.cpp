@@ -114,8 +114,14 @@ std::string format_database_summary(const BinaryModel& model, const PhaseDiagram
   section(
       "Congruent points", [](EventKind k) { return k == EventKind::congruent; },
       [&](std::string& s, const Event& e) {
-        s += name_of(model, e.phases[1]) + " and " + name_of(model, e.phases[0]);
-        s += " of equal composition at X(B) = ";
+        if (e.phases[0] == e.phases[1]) {
+          // The ordered state of an order-disorder phase and its disordered one.
+          s += name_of(model, e.phases[1]) + " and " + model.phases()[e.phases[0]].disordered;
+          s += " of equal composition (" + name_of(model, e.phases[1]) + " ordered and disordered) at X(B) = ";
+        } else {
+          s += name_of(model, e.phases[1]) + " and " + name_of(model, e.phases[0]);
+          s += " of equal composition at X(B) = ";
+        }
         append_compositions(s, e.compositions);
       });
   section(

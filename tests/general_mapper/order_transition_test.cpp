@@ -70,7 +70,7 @@ TEST(OrderTransitions, SecondOrderLineWhereTheoryPutsItAndItsTop) {
 // either side, each field with one end of each state.  Each of the two
 // fields is one transition, reported with its ordered end first, up to where
 // both close together above 2440 K (the ordered region and its two fields
-// vanish at one event).
+// vanish at one event, a congruent point).
 TEST(OrderTransitions, FirstOrderTransitionIsThePhasesOwnField) {
   const CalphadModel model = load("first_order_b2.tdb", "A", "B");
   ASSERT_EQ(model.phases().size(), 1u);
@@ -86,6 +86,14 @@ TEST(OrderTransitions, FirstOrderTransitionIsThePhasesOwnField) {
   EXPECT_TRUE(d.rows.back().fields.empty());
   ASSERT_EQ(d.order_transitions.size(), 2u);
   ASSERT_EQ(d.events.size(), 1u);
+  // The top of the ordered region is a congruent maximum of the phase's
+  // ordered state inside its disordered one, at X = 1/2 by symmetry.
+  const Event& top = d.events[0];
+  EXPECT_EQ(top.kind, EventKind::congruent);
+  EXPECT_EQ(top.phases, (std::vector<std::size_t>{0, 0}));
+  ASSERT_EQ(top.compositions.size(), 1u);
+  EXPECT_NEAR(top.compositions[0], 0.5, 1e-6);
+  EXPECT_EQ(event_name(top), "congruent maximum");
   for (const OrderTransition& t : d.order_transitions) {
     EXPECT_FALSE(t.second_order);
     EXPECT_EQ(t.from, 2390.0);

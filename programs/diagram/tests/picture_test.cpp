@@ -361,6 +361,26 @@ TEST_F(PictureProgram, OrderDisorderTransitionNamedInTheSummaryAndDrawn) {
   EXPECT_EQ(line->lines[0].size(), 23u);
 }
 
+// A first-order transition (tests/data/tdb/first_order_b2.tdb): the top of
+// the ordered region, where its two fields close together, is the congruent
+// maximum of the ordered state inside the disordered one, named as such and
+// marked on the picture with its temperature.
+TEST_F(PictureProgram, TopOfAFirstOrderOrderedRegionIsACongruentPoint) {
+  if (!gnuplot_installed()) GTEST_SKIP() << "no gnuplot";
+  copy_fixture("first_order_b2.tdb");
+  const auto o = run({"--tdb", "first_order_b2.tdb", "--components", "A,B", "--from", "2390", "--to", "2460",
+                      "--step", "10", "--svg", "b2.svg"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("Congruent points:\n"
+                       "  2449.05 K  ORD and DIS of equal composition (ORD ordered and disordered) at X(B) = "
+                       "0.500000\n"
+                       "Other changes of the assemblage: none\n"),
+            std::string::npos)
+      << o.out;
+  const Picture svg = alloy::svg_test::read_picture(alloy::diagram_program::read_file(path("b2.svg")));
+  EXPECT_EQ(svg.texts_named("2449.05 K").size(), 1u);
+}
+
 TEST_F(PictureProgram, DatabaseCompoundsAsLinesAndGxPictureAtTheTemperatureAsTyped) {
   if (!gnuplot_installed()) GTEST_SKIP() << "no gnuplot";
   copy_fixture("al_zr.tdb");

@@ -1,11 +1,14 @@
 // The page's speed in headless Chromium (`make bench-web`), reported, never
 // asserted: how long a change takes from the key press to the page redrawn
-// and laid out, for the regular solution (T moved on the slider: the G-X
+// and laid out, and on to the frame that shows it painted (headless Chromium
+// draws 60 frames a second, as a screen does, so a change painted within
+// 16.67 ms is one shown at the first frame after it), for the regular solution (T moved on the slider: the G-X
 // panel, the lines and the cooling path's marker drawn again on the page; a
 // parameter changed: the whole diagram mapped again in the worker) and for
 // Pb-Sn from its database (the range changed: a coarse diagram drawn first,
 // then the whole one), as medians, beside the one frame (16.67 ms at 60 Hz)
-// the page aims at.  The machine's load average is
+// the page aims at.  The changes come at any moment of a frame, as a hand's
+// do, so that the painted time holds the wait for the next frame.  The machine's load average is
 // printed with them: on a shared machine the figures hold waits for a core.
 //
 //   node bench.mjs [changes]
@@ -18,7 +21,7 @@ const changes = Number(process.argv[2] || 60);
 const median = (xs) => xs.slice().sort((a, b) => a - b)[xs.length >> 1];
 const percentile = (xs, p) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length * p)];
 
-// Makes `count` changes one after another, each waited for until drawn;
+// Makes `count` changes one after another, each waited for until painted;
 // returns the page's own timings of them and the page's main-thread CPU time
 // per change as Chromium counts it (on a machine shared with other work the
 // wall time also holds the waits for a core).
@@ -29,6 +32,8 @@ async function measure(page, count, change) {
   const before = await page.evaluate(() => window.alloyPage.timings.length);
   const cpuBefore = await cpu();
   for (let i = 0; i < count; i++) {
+    // At a different moment of a frame each time.
+    await new Promise((resolve) => setTimeout(resolve, (i * 7) % 16));
     await change(i);
     await page.waitForFunction((n) => window.alloyPage.timings.length >= n && window.alloyPage.idle(), before + i + 1);
   }
@@ -50,19 +55,28 @@ async function measureSlider(page, count) {
   const times = await page.evaluate(async (n) => {
     const slider = document.getElementById('t-slider');
     const out = [];
+    // After the next frame is painted (as the page's afterPaint).
+    const painted = () => new Promise((resolve) => requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve(performance.now());
+      channel.port2.postMessage(null);
+    }));
     for (let i = 0; i < n; i++) {
-      // A frame between changes, as a hand on the slider gives.
-      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      // A frame between changes, as a hand on the slider gives, and the
+      // change at a different moment of the next one each time.
+      await painted();
+      await new Promise((resolve) => setTimeout(resolve, (i * 7) % 16));
       const t0 = performance.now();
       slider.value = String(Number(slider.min) + ((i * 37) % (Number(slider.max) - Number(slider.min))));
       slider.dispatchEvent(new Event('input'));
       void document.getElementById('tx').getBoundingClientRect();
-      out.push(performance.now() - t0);
+      const totalMs = performance.now() - t0;
+      out.push({ totalMs, paintMs: (await painted()) - t0 });
     }
     return out;
   }, count);
   const cpuAfter = await cpu();
-  const timings = times.map((totalMs) => ({ firstMs: totalMs, firstEngineMs: 0, totalMs, engineMs: 0 }));
+  const timings = times.map(({ totalMs, paintMs }) => ({ firstMs: totalMs, firstPaintMs: paintMs, firstEngineMs: 0, totalMs, paintMs, engineMs: 0 }));
   timings.cpuMs = ((cpuAfter.TaskDuration - cpuBefore.TaskDuration) / count) * 1000;
   return timings;
 }
@@ -71,21 +85,22 @@ async function measureSlider(page, count) {
 // then whole (a database's diagram): the first drawing and the finished one.
 function report(what, timings) {
   const frame = (m) => `${m <= 1000 / 60 ? 'within' : 'over'} one 16.67 ms frame`;
-  const line = (label, total, engine) => {
-    const m = median(total);
-    return `${label}` + (engine.some((x) => x > 0) ? `engine (in the worker) median ${median(engine).toFixed(2)} ms; ` : '') +
-      `change to redrawn page median ${m.toFixed(2)} ms (${frame(m)}), 90th percentile ${percentile(total, 0.9).toFixed(2)} ms`;
+  const inFrame = (xs) => `${Math.round((100 * xs.filter((x) => x <= 1000 / 60).length) / xs.length)} % of changes`;
+  const line = (drawn, painted, engine) => {
+    const m = median(painted);
+    return (engine.some((x) => x > 0) ? `engine (in the worker) median ${median(engine).toFixed(2)} ms; ` : '') +
+      `change to redrawn and laid out page median ${median(drawn).toFixed(2)} ms (90th percentile ${percentile(drawn, 0.9).toFixed(2)} ms); ` +
+      `change to painted median ${m.toFixed(2)} ms (${frame(m)}; ${inFrame(painted)}), 90th percentile ${percentile(painted, 0.9).toFixed(2)} ms`;
   };
-  const total = timings.map((x) => x.totalMs);
-  const first = timings.map((x) => x.firstMs);
   const cpu = `the page's main thread busy ${timings.cpuMs.toFixed(2)} ms per change (CPU time, waits included)`;
+  const of = (name) => timings.map((x) => x[name]);
   if (timings.every((x) => x.firstMs === x.totalMs)) {
-    console.log(`${what}: ${timings.length} changes; ${line('', total, timings.map((x) => x.engineMs))}; ${cpu}`);
+    console.log(`${what}: ${timings.length} changes; ${line(of('totalMs'), of('paintMs'), of('engineMs'))}; ${cpu}`);
     return;
   }
   console.log(`${what}: ${timings.length} changes;\n` +
-    `  first drawing (coarse): ${line('', first, timings.map((x) => x.firstEngineMs))};\n` +
-    `  whole diagram drawn: ${line('', total, timings.map((x) => x.engineMs))};\n  ${cpu}`);
+    `  first drawing (coarse): ${line(of('firstMs'), of('firstPaintMs'), of('firstEngineMs'))};\n` +
+    `  whole diagram drawn: ${line(of('totalMs'), of('paintMs'), of('engineMs'))};\n  ${cpu}`);
 }
 
 console.log(`load average ${loadavg().map((x) => x.toFixed(2)).join(', ')} on ${cpus().length} cores`);

@@ -38,7 +38,9 @@ const page = {
   db: null,        // the database system shown instead of the parameters' model:
                    // {file, elementA, elementB, phases, names, style, serial}
   dbFile: null,    // the last database file picked: {name, bytes}
-  timings: [],     // every full recompute of the diagram: {firstMs, firstEngineMs, engineMs, totalMs}
+  timings: [],     // every full recompute of the diagram, from the change: {firstMs, firstPaintMs,
+                   // firstEngineMs, engineMs, totalMs, paintMs} (first: a database's coarse drawing;
+                   // ...Ms: drawn and laid out, ...PaintMs: painted; written when painted)
   ready: false,
 };
 window.alloyPage = page;
@@ -306,7 +308,9 @@ function render() {
     if (r.diagram) {
       // Style and layout now, so that the time includes them, as finishRender does.
       void $('tx').getBoundingClientRect();
-      refine(s, key, db, { start, firstMs: performance.now() - start, firstEngineMs: answer.ms });
+      const timing = { start, firstMs: performance.now() - start, firstEngineMs: answer.ms, firstPaintMs: NaN };
+      afterPaint((t) => { timing.firstPaintMs = t - start; });
+      refine(s, key, db, timing);
     } else if (page.diagram.coarse && page.refining !== key) {
       refine(s, key, db, null);
     }
@@ -345,7 +349,10 @@ function refine(s, key, db, timing) {
       drawDiagram(page.atShown.state, page.atShown.lever);
       if (timing) {
         void $('tx').getBoundingClientRect();
-        writeTiming({ firstMs: timing.firstMs, firstEngineMs: timing.firstEngineMs, engineMs, totalMs: performance.now() - timing.start });
+        const totalMs = performance.now() - timing.start;
+        afterPaint((t) => writeTiming({
+          firstMs: timing.firstMs, firstPaintMs: timing.firstPaintMs, firstEngineMs: timing.firstEngineMs, engineMs, totalMs, paintMs: t - timing.start,
+        }));
       }
     }, (e) => { $('e-db').textContent = e.message; });
   };
@@ -374,6 +381,18 @@ function fitText() {
   const shown = Math.min($('gx').getBoundingClientRect().width || 600, $('tx').getBoundingClientRect().width || 600);
   const scale = Math.round((560 / shown) * 10) / 10;
   setTextScale(scale);
+}
+
+// Calls back with the time when the browser has painted what the page drew
+// until now: the next frame's rendering (style, layout, paint) comes after
+// its animation frame callbacks, and a message posted from one is handled
+// after that rendering.
+function afterPaint(callback) {
+  requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => callback(performance.now());
+    channel.port2.postMessage(null);
+  });
 }
 
 // One request of a lane in the worker at a time: a newer one waits for it
@@ -426,26 +445,26 @@ function finishRender(s, engineMs, start) {
     ? `T = ${kelvin(s.T)} K lies outside the diagram's range.` : '';
 
   if (engineMs !== null) {
-    // Style and layout now rather than at the next frame, so that the time
-    // below includes them (painting is left to the browser's other threads).
+    // Style and layout now rather than at the next frame, so that totalMs
+    // holds them; paintMs runs on to the frame that shows the change.
     void $('tx').getBoundingClientRect();
     const totalMs = performance.now() - start;
-    writeTiming({ firstMs: totalMs, firstEngineMs: engineMs, engineMs, totalMs });
+    afterPaint((t) => writeTiming({ firstMs: totalMs, firstPaintMs: t - start, firstEngineMs: engineMs, engineMs, totalMs, paintMs: t - start }));
   }
   scheduleUrl();
 }
 
 // The times of one change of the diagram: to the first drawing (a
-// database's coarse diagram) and to the whole diagram drawn, each with the
-// engine's share.
+// database's coarse diagram) and to the whole diagram, each drawn and laid
+// out and painted, with the engine's share.
 function writeTiming(t) {
   page.timings.push(t);
   if (page.timings.length > 500) page.timings.shift();
-  const recent = page.timings.slice(-30).map((x) => x.totalMs).sort((a, b) => a - b);
+  const recent = page.timings.slice(-30).map((x) => x.paintMs).sort((a, b) => a - b);
   const first = t.firstMs < t.totalMs
-    ? `first drawn in ${t.firstMs.toFixed(1)} ms from every ${COARSE_STRIDE}th temperature (mapped in ${t.firstEngineMs.toFixed(1)} ms), ` : '';
+    ? `first painted in ${t.firstPaintMs.toFixed(1)} ms from every ${COARSE_STRIDE}th temperature (mapped in ${t.firstEngineMs.toFixed(1)} ms), ` : '';
   $('timing').textContent = `Diagram of ${DIAGRAM_TEMPERATURES} temperatures: ${first}mapped in ${t.engineMs.toFixed(1)} ms, ` +
-    `page redrawn in ${t.totalMs.toFixed(1)} ms` +
+    `page painted ${t.paintMs.toFixed(1)} ms after the change` +
     (recent.length >= 5 ? ` (median of the last ${recent.length}: ${recent[recent.length >> 1].toFixed(1)} ms).` : '.');
 }
 

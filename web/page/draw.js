@@ -553,15 +553,17 @@ function fieldEnd(f, row, events) {
 
 // The T-X panel.  d: {rows (parsed), events, from, to, key, and for a
 // database system style and title}; mark: {T, X, parts, label}.  The fields,
-// boundaries and labels are drawn again only when d.key changes; the
+// boundaries and labels are drawn again only for another diagram; the
 // temperature line and the chosen point every time.
 function drawTX(svg, d, mark) {
   const f = frame([0, 1], [d.from, d.to], d.xlabel || 'X(B)', 'T (K)',
     `${d.title || 'Phase diagram'}, ${d.rows.length} temperatures`, 'tx-clip');
-  const key = d.key + '|' + TEXT;
-  if (svg.dataset.diagram !== key) {
+  // A database's coarse diagram and its whole one share their key, so the
+  // diagram itself tells them apart.
+  if (svg.diagramFor !== d || svg.diagramText !== TEXT) {
     svg.diagramNodes = diagramBody(f, d);
-    svg.dataset.diagram = key;
+    svg.diagramFor = d;
+    svg.diagramText = TEXT;
   }
   // A transparent sheet over the plot takes the pointer.
   const sheet = tag('rect', { x: MARGIN.left, y: MARGIN.top, width: f.pw, height: f.ph, fill: 'transparent', class: 'pointer-sheet' });

@@ -86,11 +86,15 @@ describe('Pb-Sn from the database file', () => {
     // The temperatures each drawing of the diagram names in its title.
     await page.evaluate(() => {
       window.drawn = [];
+      window.fields = [];
       const tx = document.getElementById('tx');
       new MutationObserver(() => {
         const m = tx.textContent.match(/, (\d+) temperatures/);
-        if (m && window.drawn[window.drawn.length - 1] !== Number(m[1])) window.drawn.push(Number(m[1]));
-      }).observe(tx, { subtree: true, childList: true, characterData: true });
+        if (m && window.drawn[window.drawn.length - 1] !== Number(m[1])) {
+          window.drawn.push(Number(m[1]));
+          window.fields.push(tx.querySelector('.fields').innerHTML);
+        }
+      }).observe(tx, { subtree: true, childList: true, characterData: true, attributes: true });
     });
     // The rest of the diagram held back until T has moved.
     await page.evaluate(() => {
@@ -108,6 +112,11 @@ describe('Pb-Sn from the database file', () => {
     await page.evaluate(() => window.release());
     await settle(page);
     assert.deepEqual(await page.evaluate(() => window.drawn), [89, 700]);
+    // The whole diagram's fields, not the coarse one's under its title: their
+    // edges run through the temperatures between every 8th.
+    const [coarse, whole] = await page.evaluate(() => window.fields);
+    const vertices = (markup) => [...markup.matchAll(/ d="([^"]*)"/g)].reduce((n, m) => n + m[1].split(/[ML]/).length - 1, 0);
+    assert.ok(vertices(whole) > 2 * vertices(coarse), `${vertices(whole)} vertices against ${vertices(coarse)}`);
     const timing = await page.evaluate(() => window.alloyPage.timings.at(-1));
     assert.ok(timing.firstMs < timing.totalMs, JSON.stringify(timing));
     // The whole diagram is drawn with the temperature moved meanwhile, and is

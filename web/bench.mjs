@@ -1,15 +1,19 @@
 // The page's speed in headless Chromium (`make bench-web`), reported, never
-// asserted: how long a change takes from the key press to the page redrawn
-// and laid out, and on to the frame that shows it painted (headless Chromium
-// draws 60 frames a second, as a screen does, so a change painted within
-// 16.67 ms is one shown at the first frame after it), for the regular solution (T moved on the slider: the G-X
-// panel, the lines and the cooling path's marker drawn again on the page; a
+// asserted, for the regular solution (T moved on the slider: the G-X panel,
+// the lines and the cooling path's marker drawn again on the page; a
 // parameter changed: the whole diagram mapped again in the worker) and for
 // Pb-Sn from its database (the range changed: a coarse diagram drawn first,
-// then the whole one), as medians, beside the one frame (16.67 ms at 60 Hz)
-// the page aims at.  The changes come at any moment of a frame, as a hand's
-// do, so that the painted time holds the wait for the next frame.  The machine's load average is
-// printed with them: on a shared machine the figures hold waits for a core.
+// then the whole one), as medians beside the one frame (16.67 ms at 60 Hz)
+// the page aims at.  Each change is timed from the key press to the page
+// redrawn and laid out; to the page painted, that is with the rendering of
+// the frame that shows it (style, layout, paint) but without the wait for
+// that frame to begin, which is the time the change takes of a frame; and to
+// that frame painted, wait included.  Headless Chromium draws 60 frames a
+// second, as a screen does, and the changes come at any moment of a frame,
+// as a hand's do: a change that takes w ms of a frame is shown at the first
+// frame after it only when it came at least w ms before that frame began.
+// The machine's load average is printed with them: on a shared machine the
+// figures hold waits for a core.
 //
 //   node bench.mjs [changes]
 import { cpus, loadavg } from 'node:os';
@@ -35,7 +39,8 @@ async function measure(page, count, change) {
     // At a different moment of a frame each time.
     await new Promise((resolve) => setTimeout(resolve, (i * 7) % 16));
     await change(i);
-    await page.waitForFunction((n) => window.alloyPage.timings.length >= n && window.alloyPage.idle(), before + i + 1);
+    // Polled now and then, not at every frame, so as not to load the page.
+    await page.waitForFunction((n) => window.alloyPage.timings.length >= n && window.alloyPage.idle(), before + i + 1, { polling: 50 });
   }
   const cpuAfter = await cpu();
   const timings = (await page.evaluate(() => window.alloyPage.timings)).slice(before);
@@ -55,10 +60,12 @@ async function measureSlider(page, count) {
   const times = await page.evaluate(async (n) => {
     const slider = document.getElementById('t-slider');
     const out = [];
-    // After the next frame is painted (as the page's afterPaint).
+    // After the next frame is painted (as the page's afterPaint): that time
+    // and the time the frame's rendering took.
     const painted = () => new Promise((resolve) => requestAnimationFrame(() => {
+      const frame = performance.now();
       const channel = new MessageChannel();
-      channel.port1.onmessage = () => resolve(performance.now());
+      channel.port1.onmessage = () => resolve([performance.now(), performance.now() - frame]);
       channel.port2.postMessage(null);
     }));
     for (let i = 0; i < n; i++) {
@@ -71,12 +78,14 @@ async function measureSlider(page, count) {
       slider.dispatchEvent(new Event('input'));
       void document.getElementById('tx').getBoundingClientRect();
       const totalMs = performance.now() - t0;
-      out.push({ totalMs, paintMs: (await painted()) - t0 });
+      const [t1, painting] = await painted();
+      out.push({ totalMs, busyMs: totalMs + painting, paintMs: t1 - t0 });
     }
     return out;
   }, count);
   const cpuAfter = await cpu();
-  const timings = times.map(({ totalMs, paintMs }) => ({ firstMs: totalMs, firstPaintMs: paintMs, firstEngineMs: 0, totalMs, paintMs, engineMs: 0 }));
+  const timings = times.map(({ totalMs, busyMs, paintMs }) =>
+    ({ firstMs: totalMs, firstBusyMs: busyMs, firstPaintMs: paintMs, firstEngineMs: 0, totalMs, busyMs, paintMs, engineMs: 0 }));
   timings.cpuMs = ((cpuAfter.TaskDuration - cpuBefore.TaskDuration) / count) * 1000;
   return timings;
 }
@@ -86,21 +95,23 @@ async function measureSlider(page, count) {
 function report(what, timings) {
   const frame = (m) => `${m <= 1000 / 60 ? 'within' : 'over'} one 16.67 ms frame`;
   const inFrame = (xs) => `${Math.round((100 * xs.filter((x) => x <= 1000 / 60).length) / xs.length)} % of changes`;
-  const line = (drawn, painted, engine) => {
-    const m = median(painted);
+  const line = (drawn, busy, painted, engine) => {
+    const m = median(busy);
     return (engine.some((x) => x > 0) ? `engine (in the worker) median ${median(engine).toFixed(2)} ms; ` : '') +
-      `change to redrawn and laid out page median ${median(drawn).toFixed(2)} ms (90th percentile ${percentile(drawn, 0.9).toFixed(2)} ms); ` +
-      `change to painted median ${m.toFixed(2)} ms (${frame(m)}; ${inFrame(painted)}), 90th percentile ${percentile(painted, 0.9).toFixed(2)} ms`;
+      `change to redrawn and laid out page median ${median(drawn).toFixed(2)} ms; ` +
+      `change to painted, without the wait for the screen's next frame, median ${m.toFixed(2)} ms (${frame(m)}; ${inFrame(busy)}), ` +
+      `90th percentile ${percentile(busy, 0.9).toFixed(2)} ms; ` +
+      `change to the frame that shows it, median ${median(painted).toFixed(2)} ms (${inFrame(painted)})`;
   };
   const cpu = `the page's main thread busy ${timings.cpuMs.toFixed(2)} ms per change (CPU time, waits included)`;
   const of = (name) => timings.map((x) => x[name]);
   if (timings.every((x) => x.firstMs === x.totalMs)) {
-    console.log(`${what}: ${timings.length} changes; ${line(of('totalMs'), of('paintMs'), of('engineMs'))}; ${cpu}`);
+    console.log(`${what}: ${timings.length} changes; ${line(of('totalMs'), of('busyMs'), of('paintMs'), of('engineMs'))}; ${cpu}`);
     return;
   }
   console.log(`${what}: ${timings.length} changes;\n` +
-    `  first drawing (coarse): ${line(of('firstMs'), of('firstPaintMs'), of('firstEngineMs'))};\n` +
-    `  whole diagram drawn: ${line(of('totalMs'), of('paintMs'), of('engineMs'))};\n  ${cpu}`);
+    `  first drawing (coarse): ${line(of('firstMs'), of('firstBusyMs'), of('firstPaintMs'), of('firstEngineMs'))};\n` +
+    `  whole diagram drawn: ${line(of('totalMs'), of('busyMs'), of('paintMs'), of('engineMs'))};\n  ${cpu}`);
 }
 
 console.log(`load average ${loadavg().map((x) => x.toFixed(2)).join(', ')} on ${cpus().length} cores`);

@@ -38,9 +38,10 @@ const page = {
   db: null,        // the database system shown instead of the parameters' model:
                    // {file, elementA, elementB, phases, names, style, serial}
   dbFile: null,    // the last database file picked: {name, bytes}
-  timings: [],     // every full recompute of the diagram, from the change: {firstMs, firstPaintMs,
-                   // firstEngineMs, engineMs, totalMs, paintMs} (first: a database's coarse drawing;
-                   // ...Ms: drawn and laid out, ...PaintMs: painted; written when painted)
+  timings: [],     // every full recompute of the diagram, from the change: {firstMs, firstBusyMs,
+                   // firstPaintMs, firstEngineMs, engineMs, totalMs, busyMs, paintMs} (first: a
+                   // database's coarse drawing; ...Ms: drawn and laid out; busy: and painted, without
+                   // the wait for the screen's next frame; paint: until that frame is painted)
   ready: false,
 };
 window.alloyPage = page;
@@ -48,6 +49,17 @@ window.alloyPage = page;
 page.idle = () => jobs.pending.size === 0;
 
 function $(id) { return document.getElementById(id); }
+
+// Writes an element's text or a property only when it changes: a write of
+// the same value still has the browser lay the page out again.
+function setText(id, text) {
+  const e = $(id);
+  if (e.textContent !== text) e.textContent = text;
+}
+
+function setProperty(e, name, value) {
+  if (e[name] !== value) e[name] = value;
+}
 
 // --------------------------------------------------------------------------
 // The worker.  Requests wait in the order sent; a request that has taken
@@ -231,11 +243,28 @@ function diagramOf(d, s, key) {
   return Object.assign(common, { style: db.style, title: `${db.elementA}\u2013${db.elementB} from ${db.file}`, xlabel: `X(${db.elementB})` });
 }
 
+// What the state at T and the lever rule depend on: the model, T and X.
+function atKey(s) {
+  return (page.db ? `database ${page.db.serial}` : s.params.join(',') + '|' + s.liquid) + '|' + s.T + '|' + s.X;
+}
+
+// The state at T already shown, when it is the one state s needs (a change
+// of the range, or of nothing the panels at T show).
+function heldAt(s) {
+  return page.atShown && page.atShown.key === atKey(s) ? page.atShown : null;
+}
+
 // The panels at T of either model: the G-X curves, the tangents, the
 // console's Newton answer (the regular solution's only) and the lever rule.
+// They are drawn again only when something they show changed: a change of
+// the diagram's range leaves them as they are.
 function showAt(s, at, lever, newton) {
   const db = page.db;
-  page.atShown = { state: copyState(s), lever };
+  const key = atKey(s);
+  const drawn = [key, page.gxHold, textScale()].join('|');
+  page.atShown = { state: copyState(s), key, at, lever, newton };
+  if (page.atDrawn === drawn) return;
+  page.atDrawn = drawn;
   const style = db ? db.style : REGULAR_STYLE;
   page.gxFrame = drawGX($('gx'), {
     at, style, relative: Boolean(db), newton, X: s.X, label: kelvin(s.T),
@@ -267,8 +296,9 @@ function render() {
   page.changed = start;
   const request = { from: s.from, to: s.to, T: s.T, X: s.X, count: DIAGRAM_TEMPERATURES, diagram: !mapped, at: true };
   if (!db) {
-    const lever = engine.phasesAt(model, s.T, s.X);
-    showAt(s, engine.at(model, s.T), lever, engine.newtonAnswer(s.params, s.T));
+    const held = heldAt(s);
+    const lever = held ? held.lever : engine.phasesAt(model, s.T, s.X);
+    showAt(s, held ? held.at : engine.at(model, s.T), lever, held ? held.newton : engine.newtonAnswer(s.params, s.T));
     if (mapped) {
       drawDiagram(s, lever);
       finishRender(s, null, start);
@@ -287,6 +317,9 @@ function render() {
   }
   const what = mapped ? 'Computing' : `Mapping ${db.elementA}\u2013${db.elementB}`;
   if (!mapped) request.stride = COARSE_STRIDE;
+  // The worker maps T again only when T, X or the system changed.
+  const held = heldAt(s);
+  if (held) request.at = false;
   requestLatest('view', null, what, 'view', () => [model, request], (answer) => {
     if (page.db !== db) return;
     const r = answer.result;
@@ -301,15 +334,19 @@ function render() {
     }
     if (r.diagram) page.diagram = Object.assign(diagramOf(r.diagram, s, key), { coarse: true });
     if (!page.diagram || page.diagram.key !== key) return;
-    showAt(s, r.at, r.lever, null);
-    drawDiagram(s, r.lever);
+    const lever = held ? held.lever : r.lever;
+    showAt(s, held ? held.at : r.at, lever, null);
+    drawDiagram(s, lever);
     writeEvents(page.diagram.events);
     finishRender(s, null, start);
     if (r.diagram) {
       // Style and layout now, so that the time includes them, as finishRender does.
       void $('tx').getBoundingClientRect();
-      const timing = { start, firstMs: performance.now() - start, firstEngineMs: answer.ms, firstPaintMs: NaN };
-      afterPaint((t) => { timing.firstPaintMs = t - start; });
+      const timing = { start, firstMs: performance.now() - start, firstEngineMs: answer.ms, firstPaintMs: NaN, firstBusyMs: NaN };
+      afterPaint((t, painting) => {
+        timing.firstPaintMs = t - start;
+        timing.firstBusyMs = timing.firstMs + painting;
+      });
       refine(s, key, db, timing);
     } else if (page.diagram.coarse && page.refining !== key) {
       refine(s, key, db, null);
@@ -350,8 +387,9 @@ function refine(s, key, db, timing) {
       if (timing) {
         void $('tx').getBoundingClientRect();
         const totalMs = performance.now() - timing.start;
-        afterPaint((t) => writeTiming({
-          firstMs: timing.firstMs, firstPaintMs: timing.firstPaintMs, firstEngineMs: timing.firstEngineMs, engineMs, totalMs, paintMs: t - timing.start,
+        afterPaint((t, painting) => writeTiming({
+          firstMs: timing.firstMs, firstBusyMs: timing.firstBusyMs, firstPaintMs: timing.firstPaintMs, firstEngineMs: timing.firstEngineMs,
+          engineMs, totalMs, busyMs: totalMs + painting, paintMs: t - timing.start,
         }));
       }
     }, (e) => { $('e-db').textContent = e.message; });
@@ -376,21 +414,43 @@ function drawCooling(s, mark) {
 
 // The pictures' text grows when they are shown small (a phone, or beside
 // each other on a projector), so that it stays about 10 pixels high or more
-// on the screen.
+// on the screen.  The widths come from a ResizeObserver, after the browser's
+// own layout, so that a change never makes the page lay itself out early to
+// read them; a new size draws the pictures again a moment later.
+const shownWidths = { gx: 0, tx: 0 };
+function scaleForWidths() {
+  return Math.round((560 / Math.min(shownWidths.gx || 600, shownWidths.tx || 600)) * 10) / 10;
+}
+
 function fitText() {
-  const shown = Math.min($('gx').getBoundingClientRect().width || 600, $('tx').getBoundingClientRect().width || 600);
-  const scale = Math.round((560 / shown) * 10) / 10;
-  setTextScale(scale);
+  setTextScale(scaleForWidths());
+}
+
+// The widths as the page starts (read once), then as they change.
+function watchSizes() {
+  for (const id of ['gx', 'tx']) shownWidths[id] = $(id).getBoundingClientRect().width;
+  const observer = new ResizeObserver((entries) => {
+    const before = scaleForWidths();
+    for (const e of entries) shownWidths[e.target.id] = e.contentRect.width;
+    if (scaleForWidths() === before) return;
+    clearTimeout(page.resizeTimer);
+    page.resizeTimer = setTimeout(render, 150);
+  });
+  for (const id of ['gx', 'tx']) observer.observe($(id));
 }
 
 // Calls back with the time when the browser has painted what the page drew
-// until now: the next frame's rendering (style, layout, paint) comes after
-// its animation frame callbacks, and a message posted from one is handled
-// after that rendering.
+// until now, and the time that painting took: the next frame's rendering
+// (style, layout, paint) comes after its animation frame callbacks, and a
+// message posted from one is handled after that rendering.
 function afterPaint(callback) {
   requestAnimationFrame(() => {
+    const frame = performance.now();
     const channel = new MessageChannel();
-    channel.port1.onmessage = () => callback(performance.now());
+    channel.port1.onmessage = () => {
+      const painted = performance.now();
+      callback(painted, painted - frame);
+    };
     channel.port2.postMessage(null);
   });
 }
@@ -436,20 +496,21 @@ function finishRender(s, engineMs, start) {
     page.ready = true;
     document.body.dataset.ready = 'true';
   }
-  $('busy-note').textContent = '';
+  setText('busy-note', '');
   const slider = $('t-slider');
-  slider.min = String(s.from);
-  slider.max = String(s.to);
-  slider.value = String(s.T);
-  $('range-note').textContent = s.T < s.from || s.T > s.to
-    ? `T = ${kelvin(s.T)} K lies outside the diagram's range.` : '';
+  setProperty(slider, 'min', String(s.from));
+  setProperty(slider, 'max', String(s.to));
+  setProperty(slider, 'value', String(s.T));
+  setText('range-note', s.T < s.from || s.T > s.to ? `T = ${kelvin(s.T)} K lies outside the diagram's range.` : '');
 
   if (engineMs !== null) {
     // Style and layout now rather than at the next frame, so that totalMs
     // holds them; paintMs runs on to the frame that shows the change.
     void $('tx').getBoundingClientRect();
     const totalMs = performance.now() - start;
-    afterPaint((t) => writeTiming({ firstMs: totalMs, firstPaintMs: t - start, firstEngineMs: engineMs, engineMs, totalMs, paintMs: t - start }));
+    afterPaint((t, painting) => writeTiming({
+      firstMs: totalMs, firstBusyMs: totalMs + painting, firstPaintMs: t - start, firstEngineMs: engineMs, engineMs, totalMs, busyMs: totalMs + painting, paintMs: t - start,
+    }));
   }
   scheduleUrl();
 }
@@ -460,11 +521,11 @@ function finishRender(s, engineMs, start) {
 function writeTiming(t) {
   page.timings.push(t);
   if (page.timings.length > 500) page.timings.shift();
-  const recent = page.timings.slice(-30).map((x) => x.paintMs).sort((a, b) => a - b);
+  const recent = page.timings.slice(-30).map((x) => x.busyMs).sort((a, b) => a - b);
   const first = t.firstMs < t.totalMs
-    ? `first painted in ${t.firstPaintMs.toFixed(1)} ms from every ${COARSE_STRIDE}th temperature (mapped in ${t.firstEngineMs.toFixed(1)} ms), ` : '';
+    ? `first drawn and painted in ${t.firstBusyMs.toFixed(1)} ms from every ${COARSE_STRIDE}th temperature (mapped in ${t.firstEngineMs.toFixed(1)} ms), ` : '';
   $('timing').textContent = `Diagram of ${DIAGRAM_TEMPERATURES} temperatures: ${first}mapped in ${t.engineMs.toFixed(1)} ms, ` +
-    `page painted ${t.paintMs.toFixed(1)} ms after the change` +
+    `drawn and painted in ${t.busyMs.toFixed(1)} ms` +
     (recent.length >= 5 ? ` (median of the last ${recent.length}: ${recent[recent.length >> 1].toFixed(1)} ms).` : '.');
 }
 
@@ -472,10 +533,10 @@ function writeTiming(t) {
 // binary-alloy-diagram names them.
 function writeEvents(events) {
   const named = events.filter((e) => e.kind !== 'other' && e.kind !== 'pure A' && e.kind !== 'pure B');
-  $('events').textContent = named.length === 0 ? 'No invariant in this range of temperatures.'
+  setText('events', named.length === 0 ? 'No invariant in this range of temperatures.'
     : 'In this range:\n' + named.map((e) => `${e.kind} at ${fixed(e.t, 2)} K: ` + (e.phases.length === e.compositions.length
       ? e.phases.map((p, i) => `${p} ${fixed(e.compositions[i], 6)}`).join(', ')
-      : `${e.phases.join(', ')}, X(B) = ${e.compositions.map((x) => fixed(x, 6)).join(', ')}`)).join('\n');
+      : `${e.phases.join(', ')}, X(B) = ${e.compositions.map((x) => fixed(x, 6)).join(', ')}`)).join('\n'));
 }
 
 // The stable common tangents at T, each field named as the diagram names
@@ -1018,7 +1079,7 @@ function start(engine) {
     page.gxHold = $('hold-g').checked && page.gxFrame ? page.gxFrame.yr.slice() : null;
     render();
   });
-  window.addEventListener('resize', () => { clearTimeout(page.resizeTimer); page.resizeTimer = setTimeout(render, 150); });
+  watchSizes();
   $('db-close').addEventListener('click', closeDatabase);
   setDatabaseMode(false);
 

@@ -2,7 +2,8 @@
 // tangents, and the T-X phase diagram with its fields labelled.  Colours and
 // fonts are attributes, not style sheet rules, so that a picture serialised
 // as it stands is a complete SVG file.  Each picture is redrawn layer by
-// layer, and only the layers that changed are built again.
+// layer: a layer that did not change is left alone, and in one that did the
+// elements already there take the new values (patchNode).
 'use strict';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
@@ -87,7 +88,44 @@ function buildNode(node) {
   for (let i = 0; i < node.attrs.length; i += 2) e.setAttribute(node.attrs[i], node.attrs[i + 1]);
   if (node.text !== undefined) e.textContent = node.text;
   if (node.children) for (const c of node.children) e.appendChild(buildNode(c));
+  e.node = node;
   return e;
+}
+
+// The same attribute names in the same order: an element that one node drew
+// can be brought to the other by its values alone.
+function sameShape(a, b) {
+  if (a.name !== b.name || a.attrs.length !== b.attrs.length || (a.text === undefined) !== (b.text === undefined) ||
+    (a.children === null) !== (b.children === null)) return false;
+  for (let i = 0; i < a.attrs.length; i += 2) if (a.attrs[i] !== b.attrs[i]) return false;
+  return true;
+}
+
+// Brings an element drawn from one node to another: the values that differ
+// are written, the rest left alone, so that the browser styles and lays out
+// again only what changed (a tick moved keeps its element and its text).
+// An element of another shape is built anew.
+function patchNode(e, node) {
+  const old = e.node;
+  if (old === undefined || !sameShape(old, node)) {
+    const fresh = buildNode(node);
+    e.replaceWith(fresh);
+    return;
+  }
+  e.node = node;
+  if (old.sig === node.sig) return;
+  for (let i = 1; i < node.attrs.length; i += 2) if (old.attrs[i] !== node.attrs[i]) e.setAttribute(node.attrs[i - 1], node.attrs[i]);
+  if (node.text !== undefined && old.text !== node.text) e.textContent = node.text;
+  if (node.children) patchChildren(e, node.children);
+}
+
+function patchChildren(parent, nodes) {
+  const kids = parent.children;
+  const extra = kids.length - nodes.length;
+  for (let i = 0; i < extra; i++) parent.lastElementChild.remove();
+  const have = kids.length;
+  for (let i = 0; i < have; i++) patchNode(kids[i], nodes[i]);
+  for (let i = have; i < nodes.length; i++) parent.appendChild(buildNode(nodes[i]));
 }
 
 function label(text, attrs) {
@@ -250,9 +288,9 @@ function frame(xr, yr, xlabel, ylabel, title, clipId, width = WIDTH) {
 }
 
 // The picture as named layers, bottom to top, each given as a list of nodes:
-// a layer whose nodes are the same as last time is left alone, so that the
-// browser lays out again only what changed (the frame and its text, mostly,
-// stay).  Layers named in `clipped` are cut to the plot's area.
+// a layer whose nodes are the same as last time is left alone, and the others
+// are patched, so that the browser lays out again only what changed (the
+// frame and its text, mostly, stay; a tick that moved keeps its element).  Layers named in `clipped` are cut to the plot's area.
 function paint(svg, f, layers, clipped) {
   const names = layers.map(([name]) => name).join(' ');
   if (svg.dataset.layers !== names) {
@@ -278,7 +316,7 @@ function paint(svg, f, layers, clipped) {
     const list = flatNodes(nodes);
     const sig = list.map((n) => n.sig).join('\u0005');
     if (g.signature === sig) return;
-    g.replaceChildren(...list.map(buildNode));
+    patchChildren(g, list);
     g.signature = sig;
   });
 }

@@ -296,23 +296,26 @@ function render() {
   page.changed = start;
   const request = { from: s.from, to: s.to, T: s.T, X: s.X, count: DIAGRAM_TEMPERATURES, diagram: !mapped, at: true };
   if (!db) {
+    // The worker maps the diagram while the panels at T are drawn here.
+    let lever = null;
+    if (!mapped) {
+      request.at = false;
+      requestLatest('diagram', key, 'Mapping the diagram', 'view', () => [model, request], (answer) => {
+        if (page.db) return;
+        page.diagram = diagramOf(answer.result.diagram, s, key);
+        const now = page.state;
+        if (diagramKey(now) !== key && (now.from !== s.from || now.to !== s.to)) return;
+        drawDiagram(now, diagramKey(now) === key ? lever : engine.phasesAt(modelOf(now), now.T, now.X));
+        if (diagramKey(now) === key) finishRender(now, answer.ms, page.changed);
+      });
+    }
     const held = heldAt(s);
-    const lever = held ? held.lever : engine.phasesAt(model, s.T, s.X);
+    lever = held ? held.lever : engine.phasesAt(model, s.T, s.X);
     showAt(s, held ? held.at : engine.at(model, s.T), lever, held ? held.newton : engine.newtonAnswer(s.params, s.T));
     if (mapped) {
       drawDiagram(s, lever);
       finishRender(s, null, start);
-      return;
     }
-    request.at = false;
-    requestLatest('diagram', key, 'Mapping the diagram', 'view', () => [model, request], (answer) => {
-      if (page.db) return;
-      page.diagram = diagramOf(answer.result.diagram, s, key);
-      const now = page.state;
-      if (diagramKey(now) !== key && (now.from !== s.from || now.to !== s.to)) return;
-      drawDiagram(now, diagramKey(now) === key ? lever : engine.phasesAt(modelOf(now), now.T, now.X));
-      if (diagramKey(now) === key) finishRender(now, answer.ms, page.changed);
-    });
     return;
   }
   const what = mapped ? 'Computing' : `Mapping ${db.elementA}\u2013${db.elementB}`;
@@ -523,9 +526,9 @@ function writeTiming(t) {
   if (page.timings.length > 500) page.timings.shift();
   const recent = page.timings.slice(-30).map((x) => x.busyMs).sort((a, b) => a - b);
   const first = t.firstMs < t.totalMs
-    ? `first drawn and painted in ${t.firstBusyMs.toFixed(1)} ms from every ${COARSE_STRIDE}th temperature (mapped in ${t.firstEngineMs.toFixed(1)} ms), ` : '';
+    ? `first painted in ${t.firstBusyMs.toFixed(1)} ms from every ${COARSE_STRIDE}th temperature (mapped in ${t.firstEngineMs.toFixed(1)} ms), ` : '';
   $('timing').textContent = `Diagram of ${DIAGRAM_TEMPERATURES} temperatures: ${first}mapped in ${t.engineMs.toFixed(1)} ms, ` +
-    `drawn and painted in ${t.busyMs.toFixed(1)} ms` +
+    `painted in ${t.busyMs.toFixed(1)} ms` +
     (recent.length >= 5 ? ` (median of the last ${recent.length}: ${recent[recent.length >> 1].toFixed(1)} ms).` : '.');
 }
 

@@ -60,14 +60,9 @@ async function measureSlider(page, count) {
   const times = await page.evaluate(async (n) => {
     const slider = document.getElementById('t-slider');
     const out = [];
-    // After the next frame is painted (as the page's afterPaint): that time
-    // and the time the frame's rendering took.
-    const painted = () => new Promise((resolve) => requestAnimationFrame(() => {
-      const frame = performance.now();
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => resolve([performance.now(), performance.now() - frame]);
-      channel.port2.postMessage(null);
-    }));
+    // After the next frame is painted, by the page's own clock of it: that
+    // time and the time the frame's rendering took.
+    const painted = () => new Promise((resolve) => afterPaint((t, painting) => resolve([t, painting])));
     for (let i = 0; i < n; i++) {
       // A frame between changes, as a hand on the slider gives, and the
       // change at a different moment of the next one each time.

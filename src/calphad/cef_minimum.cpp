@@ -652,6 +652,25 @@ CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus
   // The survey compositions either side of x (index j - 1 holds X = j/CELLS).
   const int cells = CefSurvey::CELLS;
   const int left = std::min(static_cast<int>(x * cells), cells - 1);
+  // Between two survey compositions that each hold one minimum, one branch
+  // is the lowest all the way (a second branch would have to be born and
+  // die between them, or cross the first, which the knot search does not
+  // look for there either): the nearer one's minimum, descended at x, is
+  // that branch.  Where its descent ends at no minimum, as below.
+  if (left >= 1 && left + 1 <= cells - 1) {
+    const std::vector<std::vector<double>>& below = survey.minima[static_cast<std::size_t>(left - 1)];
+    const std::vector<std::vector<double>>& above = survey.minima[static_cast<std::size_t>(left)];
+    if (below.size() == 1 && above.size() == 1) {
+      const bool nearer_left = x - left / static_cast<double>(cells) <= (left + 1) / static_cast<double>(cells) - x;
+      std::vector<Descended> found(1);
+      found.front().y = nearer_left ? below.front() : above.front();
+      bool minimum = false;
+      if (to_plane(m, x, one_minus_x, found.front().y) &&
+          cef_descend_from(phase, x, one_minus_x, found.front().y, found.front().f, &minimum) && minimum) {
+        return finish(phase, x, one_minus_x, found, true);
+      }
+    }
+  }
   std::vector<std::vector<double>> starts;
   std::size_t counts[2] = {0, 0};
   bool complete = true;

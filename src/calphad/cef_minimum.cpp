@@ -278,13 +278,44 @@ bool to_plane(const CefModel& m, double x, double one_minus_x, std::vector<doubl
   return true;
 }
 
+// A start on the branch through the minima a and b of two neighbouring
+// compositions, t of the way from a's to b's: each fraction interpolated in
+// its logarithm, which follows a fraction of 1e-30 as closely as one of 0.5,
+// then each sublattice scaled back to a sum of one (to_plane then moves it
+// onto the plane, off by the square of the distance).  Where a fraction is
+// zero on one side only, the nearer side's fractions.
+void interpolated_start(const CefModel& m, double t, const std::vector<double>& a, const std::vector<double>& b,
+                        std::vector<double>& y) {
+  y.resize(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] > 0 && b[i] > 0) {
+      const double log_a = std::log(a[i]);
+      y[i] = std::exp(log_a + t * (std::log(b[i]) - log_a));
+    } else if (a[i] == 0 && b[i] == 0) {
+      y[i] = 0;
+    } else {
+      y = t <= 0.5 ? a : b;
+      return;
+    }
+  }
+  for (const CefSublattice& s : m.sublattices) {
+    double sum = 0;
+    for (int i = s.first; i < s.first + s.count; ++i) sum += y[static_cast<std::size_t>(i)];
+    for (int i = s.first; i < s.first + s.count; ++i) y[static_cast<std::size_t>(i)] /= sum;
+  }
+}
+
+// G per mole of atoms with its derivatives where this thread's last descent
+// ended (at the site fractions it returned).
+thread_local CefValue descended;
+
 }  // namespace
 
 bool cef_descend_from(const CefAtTemperature& phase, double x, double one_minus_x, std::vector<double>& y,
                       double& f, bool* minimum) {
   const std::size_t n = y.size();
   thread_local Reduced r;
-  thread_local CefValue value;
+  CefValue& value = descended;
   thread_local std::vector<double> g_r, h_r, w, trial, s;
   trial.resize(n);
   phase.gibbs_per_atom(y, value);
@@ -354,12 +385,16 @@ bool cef_descend_from(const CefAtTemperature& phase, double x, double one_minus_
 
 namespace {
 
-// dG/dX and d2G/dX2 at a minimum y.
+// dG/dX and d2G/dX2 at a minimum y, where `at_y` (when given) is G per
+// mole of atoms at y with its derivatives.
 void derivatives(const CefAtTemperature& phase, double x, double one_minus_x, const std::vector<double>& y,
-                 CefMinimum& out) {
+                 CefMinimum& out, const CefValue* at_y = nullptr) {
   const CefModel& m = phase.model();
   const std::size_t n = y.size();
-  Reduced r;
+  // Scratch kept by each thread between calls.
+  thread_local Reduced r;
+  thread_local CefValue evaluated;
+  thread_local std::vector<double> dy, grad_n, rhs, g_r, h_r, w, correction;
   reduce(phase, x, one_minus_x, y, r);
   if (!r.composition_free) {
     out.dg = x <= 0 ? -std::numeric_limits<double>::infinity()
@@ -367,11 +402,12 @@ void derivatives(const CefAtTemperature& phase, double x, double one_minus_x, co
     out.d2g = x <= 0 || one_minus_x <= 0 ? std::numeric_limits<double>::infinity() : NOT_A_NUMBER;
     return;
   }
-  CefValue f;
-  phase.gibbs_per_atom(y, f);
+  if (at_y == nullptr) phase.gibbs_per_atom(y, evaluated);
+  const CefValue& f = at_y != nullptr ? *at_y : evaluated;
   const double atoms = phase.atoms(y);
   const std::size_t na = r.active.size(), k = r.k;
-  std::vector<double> dy(n, 0.0), grad_n(n, 0.0);
+  dy.assign(n, 0.0);
+  grad_n.assign(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
     const CefConstituent& c = m.constituents[i];
     grad_n[i] = m.sublattices[static_cast<std::size_t>(c.sublattice)].ratio * (c.atoms_a + c.atoms_b);
@@ -382,7 +418,7 @@ void derivatives(const CefAtTemperature& phase, double x, double one_minus_x, co
   nu /= atoms;
   if (k > 0) {
     // Z^T D (H dy_p + nu grad N), then the correction D Z w.
-    std::vector<double> rhs(k, 0.0), g_r, h_r, w;
+    rhs.assign(k, 0.0);
     for (std::size_t a = 0; a < na; ++a) {
       const std::size_t i = r.active[a];
       double hv = nu * grad_n[i];
@@ -391,7 +427,7 @@ void derivatives(const CefAtTemperature& phase, double x, double one_minus_x, co
     }
     reduced_system(r, y, f, g_r, h_r);
     solve_shifted(h_r, k, rhs, w);
-    std::vector<double> correction(n, 0.0);
+    correction.assign(n, 0.0);
     for (std::size_t a = 0; a < na; ++a) {
       double sum = 0;
       for (std::size_t c = 0; c < k; ++c) sum += r.z[a * k + c] * w[c];
@@ -535,7 +571,7 @@ std::vector<Descended> descend_all(const CefAtTemperature& phase, double x, doub
 }
 
 CefMinimum finish(const CefAtTemperature& phase, double x, double one_minus_x, const std::vector<Descended>& found,
-                  bool minimum_found) {
+                  bool minimum_found, const CefValue* at_lowest = nullptr) {
   CefMinimum out;
   out.g = out.dg = out.d2g = NOT_A_NUMBER;
   if (found.empty()) return out;
@@ -543,7 +579,7 @@ CefMinimum finish(const CefAtTemperature& phase, double x, double one_minus_x, c
   out.found = true;
   out.y = found.front().y;
   out.g = found.front().f;
-  derivatives(phase, x, one_minus_x, out.y, out);
+  derivatives(phase, x, one_minus_x, out.y, out, at_lowest);
   return out;
 }
 
@@ -655,19 +691,19 @@ CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus
   // Between two survey compositions that each hold one minimum, one branch
   // is the lowest all the way (a second branch would have to be born and
   // die between them, or cross the first, which the knot search does not
-  // look for there either): the nearer one's minimum, descended at x, is
-  // that branch.  Where its descent ends at no minimum, as below.
+  // look for there either): one descent at x, from the two minima
+  // interpolated to x, finds that branch.  Where it ends at no minimum, as
+  // below.
   if (left >= 1 && left + 1 <= cells - 1) {
     const std::vector<std::vector<double>>& below = survey.minima[static_cast<std::size_t>(left - 1)];
     const std::vector<std::vector<double>>& above = survey.minima[static_cast<std::size_t>(left)];
     if (below.size() == 1 && above.size() == 1) {
-      const bool nearer_left = x - left / static_cast<double>(cells) <= (left + 1) / static_cast<double>(cells) - x;
       std::vector<Descended> found(1);
-      found.front().y = nearer_left ? below.front() : above.front();
+      interpolated_start(m, x * cells - left, below.front(), above.front(), found.front().y);
       bool minimum = false;
       if (to_plane(m, x, one_minus_x, found.front().y) &&
           cef_descend_from(phase, x, one_minus_x, found.front().y, found.front().f, &minimum) && minimum) {
-        return finish(phase, x, one_minus_x, found, true);
+        return finish(phase, x, one_minus_x, found, true, &descended);
       }
     }
   }

@@ -260,9 +260,11 @@ struct CefMinimum {
   int minima = 0;  // distinct local minima found from the starting points
 };
 
-// The internal equilibrium at x by continuation: descents from the
-// survey's minima at the compositions either side of x (from every covering
-// starting point as well where the two hold different numbers of minima).
+// The internal equilibrium at x by continuation from the survey
+// compositions either side of x: where each holds one minimum, one descent
+// from the two interpolated to x; elsewhere descents from all their minima
+// (from every covering starting point as well where the two hold different
+// numbers of minima).
 CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus_x);
 
 // The survey at the phase's temperature from every covering starting point

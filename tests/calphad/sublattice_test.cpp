@@ -165,6 +165,41 @@ TEST(SublatticePhase, LavesPhaseMatchesAScanOfItsSiteFractions) {
   }
 }
 
+// An evaluation continues the survey's branches from the survey compositions
+// beside X, with a single descent where each of them holds one minimum.  It
+// must end where descents from every covering start end: the same lowest G
+// and slope, off the survey compositions, at anchor temperatures (multiples
+// of 32 K) and between them, for phases of one branch and of several (the
+// first-order B2 near where its ordered and disordered branches meet).
+TEST(SublatticePhase, ContinuationFindsWhatEveryCoveringStartFinds) {
+  const BinarySystem ord = load(ORDERING, "A", "B");
+  const BinarySystem cumg = load(tdb_fixture("cu_mg.tdb"), "CU", "MG");
+  const BinarySystem b2 = load(tdb_fixture("first_order_b2.tdb"), "A", "B");
+  struct Case {
+    const BinaryPhase* phase;
+    std::vector<double> temperatures;
+  };
+  const Case cases[] = {
+      {&ord.phases[0], {800, 1001, 2000}},
+      {&phase_named(cumg, "CU2MG"), {704, 1001, 1350}},
+      {&phase_named(b2, "ORD"), {2298, 2330, 2400}},
+  };
+  for (const Case& c : cases) {
+    for (double t : c.temperatures) {
+      const PhaseAtTemperature at = c.phase->at_temperature(t);
+      const detail::CefAtTemperature& cef = *at.sublattice_model();
+      for (int i = 1; i < 500; ++i) {
+        const double x = (i + 0.37) / 500.0;
+        const GibbsPoint p = at.at(x, 1 - x);
+        const detail::CefMinimum all = detail::cef_minimum_covering(cef, x, 1 - x);
+        ASSERT_TRUE(all.found) << c.phase->name() << " at " << t << " K, x = " << x;
+        EXPECT_NEAR(p.g, all.g, 1e-9 * (1 + std::fabs(all.g))) << c.phase->name() << " at " << t << " K, x = " << x;
+        EXPECT_NEAR(p.dg, all.dg, 1e-6 * (1 + std::fabs(all.dg))) << c.phase->name() << " at " << t << " K, x = " << x;
+      }
+    }
+  }
+}
+
 // dG/dX and d2G/dX2 from the sensitivity of the conditions against central
 // differences of G and dG; the potentials from the partial derivatives of G
 // (the end members') against the tangent G - X dG/dX and G + (1 - X) dG/dX.

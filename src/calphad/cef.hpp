@@ -261,10 +261,10 @@ struct CefMinimum {
 };
 
 // The internal equilibrium at x by continuation from the survey
-// compositions either side of x: where each holds one minimum, one descent
-// from the two interpolated to x; elsewhere descents from all their minima
-// (from every covering starting point as well where the two hold different
-// numbers of minima).
+// compositions either side of x: where each holds one minimum (both ordered
+// or both not), one descent from the two interpolated to x; elsewhere
+// descents from all their minima (from every covering starting point as
+// well where the two hold different numbers of minima).
 CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus_x);
 
 // The survey at the phase's temperature from every covering starting point

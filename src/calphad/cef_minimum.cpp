@@ -688,16 +688,17 @@ CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus
   // The survey compositions either side of x (index j - 1 holds X = j/CELLS).
   const int cells = CefSurvey::CELLS;
   const int left = std::min(static_cast<int>(x * cells), cells - 1);
-  // Between two survey compositions that each hold one minimum, one branch
-  // is the lowest all the way (a second branch would have to be born and
-  // die between them, or cross the first, which the knot search does not
-  // look for there either): one descent at x, from the two minima
-  // interpolated to x, finds that branch.  Where it ends at no minimum, as
-  // below.
+  // Between two survey compositions that each hold one minimum, both
+  // ordered or both not, one branch is the lowest all the way (a second
+  // branch would have to be born and die between them, or cross the first,
+  // which the knot search does not look for there either): one descent at
+  // x, from the two minima interpolated to x, finds that branch.  Where it
+  // ends at no minimum, as below.
   if (left >= 1 && left + 1 <= cells - 1) {
     const std::vector<std::vector<double>>& below = survey.minima[static_cast<std::size_t>(left - 1)];
     const std::vector<std::vector<double>>& above = survey.minima[static_cast<std::size_t>(left)];
-    if (below.size() == 1 && above.size() == 1) {
+    if (below.size() == 1 && above.size() == 1 &&
+        cef_ordered(m, below.front(), ORDER_TOLERANCE) == cef_ordered(m, above.front(), ORDER_TOLERANCE)) {
       std::vector<Descended> found(1);
       interpolated_start(m, x * cells - left, below.front(), above.front(), found.front().y);
       bool minimum = false;

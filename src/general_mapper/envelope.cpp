@@ -172,7 +172,20 @@ Transition Mapper::transition(const SlopeState& lo_state, const SlopeState& hi_s
     Transition refined = t;
     if (refine(cur, lo_mu, hi_mu, refined)) return refined;
   }
-  return finish(cur);
+  // Newton's method on the conditions failed from the points of contact found
+  // to the slope's tolerance (where G bends sharply, 1e-9 in log-odds is far
+  // off in dG/dX): once more from the points of contact to full precision.
+  Transition precise = finish(cur);
+  Transition refined = precise;
+  if (refine({cur.mu, precise.ka, precise.kb, 0.0}, lo_mu, hi_mu, refined)) return refined;
+  // Where G bends too sharply for that (the tangent touches the corner of a
+  // phase's range between two neighbouring doubles of X), the points of
+  // contact at the crossing's slope are the tie-line to the resolution of X.
+  precise.refined = touches_at_resolution(set_, ma, precise.ka, precise.slope) &&
+                    touches_at_resolution(set_, mb, precise.kb, precise.slope) &&
+                    std::fabs(delta(precise.ka, precise.kb, precise.slope)) <=
+                        1e-9 * (std::fabs(precise.ka.p.g) + std::fabs(precise.kb.p.g) + std::fabs(precise.slope));
+  return precise;
 }
 
 bool Mapper::refine(const Point& start, double lo_mu, double hi_mu, Transition& t) {
@@ -196,6 +209,14 @@ bool Mapper::refine(const Point& start, double lo_mu, double hi_mu, Transition& 
               (mb.compound || inside_piece(hull_piece(mb, inside, 0), t.kb)) &&
               difference(t.ka.c, t.kb.c) > 0.0 && t.slope >= lo_mu && t.slope <= hi_mu;
   return t.refined;
+}
+
+bool touches_at_resolution(const PhasesAtTemperature& set, const Member& m, const Knot& k, double mu) {
+  if (m.compound) return true;
+  const double h = 64.0 * std::numeric_limits<double>::epsilon() * (1.0 + std::fabs(k.c.u));
+  const double below = make_knot(set, m.phase, composition_from_log_odds(k.c.u - h)).p.dg;
+  const double above = make_knot(set, m.phase, composition_from_log_odds(k.c.u + h)).p.dg;
+  return below <= mu && mu <= above;
 }
 
 std::pair<double, double> far_slopes(const std::vector<Solution>& solutions,

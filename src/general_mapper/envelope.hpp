@@ -74,6 +74,11 @@ class Mapper {
   double rt_;
 };
 
+// Whether the tangent of slope mu touches member m at its point of contact k
+// to the resolution of the energies: dG/dX passes mu within 64 roundings of
+// the log-odds either side of k (always, for a compound).
+bool touches_at_resolution(const PhasesAtTemperature& set, const Member& m, const Knot& k, double mu);
+
 // The far ends of the slope axis: beyond them every solution phase's point
 // of contact is at its far knot, and no compound off that element is lowest
 // (its tangent lies above the lowest energy of the element, which bounds

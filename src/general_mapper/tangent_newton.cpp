@@ -6,6 +6,22 @@
 
 namespace alloy::general_mapper::detail {
 
+namespace {
+
+// Whether a tangent condition holds at the point Newton's method stopped at:
+// its residual small beside the energies it is the difference of.  Where G
+// bends sharply (a phase at the end of its own compositions, where G'' grows
+// by orders of magnitude within 1e-9 in log-odds) a step can overshoot to
+// where X hardly moves whatever the step in log-odds, and the test on X alone
+// would take that point for a converged one; and where one rounding of the
+// log-odds moves G' by more than the tolerance, the points of contact of the
+// crossing's slope give the better tie-line (envelope.cpp).
+bool holds(double residual, double scale) { return std::fabs(residual) <= 1e-10 * scale; }
+
+double potential_scale(const Knot& n) { return std::fabs(n.p.g) + std::fabs(n.p.dg); }
+
+}  // namespace
+
 bool refine_pair(const PhasesAtTemperature& set, std::size_t pa, std::size_t pb, Knot& ka,
                  Knot& kb, int& steps) {
   double ua = ka.c.u;
@@ -33,6 +49,11 @@ bool refine_pair(const PhasesAtTemperature& set, std::size_t pa, std::size_t pb,
     a = make_knot(set, pa, composition_from_log_odds(ua));
     b = make_knot(set, pb, composition_from_log_odds(ub));
     if (done) {
+      const double scale = potential_scale(a) + potential_scale(b);
+      if (!holds((b.p.g - b.c.x * b.p.dg) - (a.p.g - a.c.x * a.p.dg), scale) ||
+          !holds((b.p.g + b.c.y * b.p.dg) - (a.p.g + a.c.y * a.p.dg), scale)) {
+        return false;
+      }
       ka = a;
       kb = b;
       return true;
@@ -60,6 +81,8 @@ bool refine_to_compound(const PhasesAtTemperature& set, std::size_t phase, Knot&
     previous = step;
     n = make_knot(set, phase, composition_from_log_odds(u));
     if (done) {
+      const double dx_end = difference(n.c, c.c);
+      if (!holds(n.p.g + n.p.dg * dx_end - c.p.g, potential_scale(n) + std::fabs(c.p.g))) return false;
       s = n;
       return true;
     }

@@ -15,7 +15,8 @@ namespace alloy::general_mapper::detail {
 // has a closed form.  Converged when both ends moved by less than 1e-12 in X
 // and either by less than 1e-10 in log-odds or by no less than half the step
 // before: the rounding of the energies then sets the step (in a field a few
-// 1e-9 wide next to a pure element, about 1e-7 in log-odds, 1e-16 in X).
+// 1e-9 wide next to a pure element, about 1e-7 in log-odds, 1e-16 in X),
+// and only where both conditions then hold to 1e-10 of the energies.
 bool refine_pair(const PhasesAtTemperature& set, std::size_t pa, std::size_t pb, Knot& ka,
                  Knot& kb, int& steps);
 

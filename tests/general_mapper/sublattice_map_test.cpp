@@ -114,6 +114,65 @@ TEST(SublatticeMap, InterstitialSolutionsOfIronAndCarbon) {
   }
 }
 
+// A phase whose compositions begin at X(B) = 0.6, `(A,VA)2(B)3`, with pure A
+// beside it: the tangent from pure A touches it at the corner of its range,
+// X = 0.6 and a few vacancies more, where its G bends from the stand-in's
+// steep rise to its own curve within 1e-9 in log-odds.  The tie-line ends
+// there at every temperature, refined on the tangent conditions, and never at
+// the stand-in's end next to pure A.  (Made-up parameters in the shape of
+// Bi-Mg's Bi2Mg3.)
+TEST(SublatticeMap, TieLineEndsAtTheCornerOfAPhasesRange) {
+  const CalphadModel model = load_text(R"(
+ELEMENT VA VACUUM 0 0 0 !
+ELEMENT A RHOMBOHEDRAL_A7 1 0 0 !
+ELEMENT B HCP_A3 1 0 0 !
+PHASE PURE_A % 1 1 !
+CONSTITUENT PURE_A :A: !
+PARAMETER G(PURE_A,A;0) 200 0; 6000 N !
+PHASE HCP % 1 1 !
+CONSTITUENT HCP :A,B: !
+PARAMETER G(HCP,A;0) 200 5000; 6000 N !
+PARAMETER G(HCP,B;0) 200 0; 6000 N !
+PARAMETER G(HCP,A,B;0) 200 -20000; 6000 N !
+PHASE C % 2 2 3 !
+CONSTITUENT C :A,VA:B: !
+PARAMETER G(C,A:B;0) 200 -150000; 6000 N !
+PARAMETER G(C,VA:B;0) 200 60000-17*T; 6000 N !
+PARAMETER G(C,A,VA:B;0) 200 -38500; 6000 N !
+)",
+                                       "A", "B");
+  ASSERT_EQ(model.phases()[2].x_low, 0.6);
+  for (double t = 250; t <= 700; t += 10) {
+    SCOPED_TRACE(t);
+    const TemperatureMap map = map_temperature(model, t);
+    ASSERT_EQ(map.error, "");
+    ASSERT_EQ(map.fields.size(), 2u);
+    const Field& f = map.fields.front();
+    EXPECT_EQ(model.phases()[f.left_phase].name, "PURE_A");
+    EXPECT_EQ(model.phases()[f.right_phase].name, "C");
+    EXPECT_NEAR(f.right.x, 0.6, 1e-6);
+    EXPECT_TRUE(f.refined);
+    // The tangent through pure A's point touches C at the end: C's G on it,
+    // and dG/dX passing its slope within 1e-12 in log-odds (at the lowest
+    // temperatures the bend is sharper than one rounding of X).
+    const auto at = model.at_temperature(t);
+    EXPECT_EQ(f.mu_A, at->compound_gibbs(0));
+    EXPECT_NEAR(at->at(2, f.right.x, f.right.y).g, f.mu_A + f.slope * f.right.x, 1e-5);
+    const auto slope_at = [&](double u) {
+      const Composition c = composition_from_log_odds(u);
+      return at->at(2, c.x, c.y).dg;
+    };
+    EXPECT_LE(slope_at(f.right.u - 1e-12), f.slope);
+    EXPECT_GE(slope_at(f.right.u + 1e-12), f.slope);
+    // No phase below the tangent, near the corner above all.
+    for (double x : {1e-9, 0.1, 0.3, 0.5, 0.59, 0.599999, 0.6, 0.600001, 0.61, 0.8, 0.99}) {
+      for (std::size_t p : {1, 2}) {
+        EXPECT_GE(at->at(p, x, 1.0 - x).g - (f.mu_A + f.slope * x), -1e-5) << model.phases()[p].name << " at " << x;
+      }
+    }
+  }
+}
+
 // A phase that cannot reach pure B, and nothing else there but phases far
 // above it: its stand-in would be stable beyond its compositions, and the
 // map says so instead of drawing it.

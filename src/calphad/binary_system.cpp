@@ -198,19 +198,35 @@ bool load_binary_system(const std::string& tdb_text, const std::string& file_nam
   system.element_b = b->written;
   system.mass_a = a->mass;
   system.mass_b = b->mass;
+  LoadError first_left_out;  // of a phase left out for a function the file does not define
   for (const tdb::Phase* phase : chosen) {
     auto model = std::make_shared<detail::PhaseModel>();
     if (builder.build(*phase, *model)) {
       system.phases.emplace_back(std::move(model));
       continue;
     }
+    if (!phases.empty()) return false;
+    if (!builder.unknown_function().empty()) {
+      // A phase taken by default whose parameters call a function the file
+      // does not define cannot be evaluated: left out, never given a value
+      // the file does not hold.  Named with --phases it is refused.
+      builder.warnings.push_back(file_name + ":" + std::to_string(error.line) + ": phase " + phase->written +
+                                 ": function " + builder.unknown_function() + " is not defined in the file: left out");
+      if (first_left_out.text.empty()) first_left_out = error;
+      error = {};
+      continue;
+    }
     // A phase taken by default that this binary reaches only through end
     // members without a G parameter is not a phase of the binary.
-    if (!phases.empty() || !builder.lacks_gibbs_energy() || builder.has_gibbs_energy_in_system(*phase)) return false;
+    if (!builder.lacks_gibbs_energy() || builder.has_gibbs_energy_in_system(*phase)) return false;
     builder.warnings.push_back(file_name + ":" + std::to_string(phase->line) + ": phase " + phase->written +
                                ": no G parameter for any of its end members in " + a->written + "-" + b->written +
                                ": not a phase of this system, left out");
     error = {};
+  }
+  if (system.phases.empty() && !first_left_out.text.empty()) {
+    error = first_left_out;
+    return false;
   }
   if (system.phases.empty()) {
     error = detail::whole_file_error(file_name, "no phase can hold " + a->written + " or " + b->written);

@@ -8,6 +8,7 @@ namespace alloy::calphad::detail {
 
 bool Builder::build(const tdb::Phase& phase, PhaseModel& model) {
   lacks_gibbs_energy_ = false;
+  unknown_function_.clear();
   model.name = phase.written;
   if (!check_kind(phase)) return false;
   if (phase.constituents.size() != phase.site_ratios.size()) {

@@ -42,6 +42,9 @@ class Builder {
   // After a build refused: whether the phase was refused for lacking the G
   // parameter of an end member it needs.
   bool lacks_gibbs_energy() const { return lacks_gibbs_energy_; }
+  // After a build refused: the function a parameter of the phase calls that
+  // the file does not define, or empty.
+  const std::string& unknown_function() const { return unknown_function_; }
   // Whether a G parameter of the phase (or of its disordered part) names
   // only constituents of the system.
   bool has_gibbs_energy_in_system(const tdb::Phase& phase) const;
@@ -64,6 +67,7 @@ class Builder {
   // physical properties): ignored, with one warning per type.
   bool ignored_type(const tdb::Parameter& p);
   bool lacks_gibbs_energy_ = false;  // set by a refusal for a missing G parameter
+  std::string unknown_function_;     // set by a refusal for a function the file does not define
   // A phase whose model is not supported (LoadError::Kind::unsupported_phase).
   bool refuse(const tdb::Phase& phase, const std::string& what) {
     fail(phase.line, "phase " + phase.written + ": " + what + " is not supported");

@@ -31,7 +31,9 @@ bool Builder::compile_functions(PhaseModel& model) {
       return true;
     }
     index = -1;
-    return ref.name == "R" || fail(ref.line, "unknown function " + ref.name);
+    if (ref.name == "R") return true;
+    unknown_function_ = ref.name;
+    return fail(ref.line, "phase " + model.name + ": unknown function " + ref.name);
   };
 
   struct Frame {

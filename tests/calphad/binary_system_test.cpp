@@ -421,6 +421,25 @@ TEST(BinarySystem, PhaseWithoutAnyEnergyInTheBinaryIsLeftOut) {
             "t.tdb:11: phase W: a solution without the G parameter of pure A is not supported");
 }
 
+// A phase taken by default whose parameters call a function the file does
+// not define (a gas calling a commented-out RTLNP) is left out with a
+// warning naming it and the function; named, it is refused by name; and
+// where it was the only phase, its refusal is the error.
+TEST(BinarySystem, PhaseCallingAnUndefinedFunctionIsLeftOut) {
+  const std::string solution = "PHASE S % 1 1 !\nCONSTITUENT S :A,B: !\nPARAMETER G(S,A;0) 298.15 0; 6000 N !\n"
+                               "PARAMETER G(S,B;0) 298.15 0; 6000 N !\n";
+  const std::string gas = "PHASE GAS % 1 1 !\nCONSTITUENT GAS :A,B: !\nPARAMETER G(GAS,A;0) 298.15 9000+RTLNP; 6000 N !\n"
+                          "PARAMETER G(GAS,B;0) 298.15 9000+RTLNP; 6000 N !\n";
+  const BinarySystem s = load(with_phase(solution + gas), "A", "B");
+  ASSERT_EQ(s.phases.size(), 1u);
+  EXPECT_EQ(s.phases[0].name(), "S");
+  EXPECT_NE(std::find(s.warnings.begin(), s.warnings.end(),
+                      "t.tdb:13: phase GAS: function RTLNP is not defined in the file: left out"),
+            s.warnings.end());
+  EXPECT_EQ(load_error(with_phase(solution + gas), "A", "B", {"S", "GAS"}), "t.tdb:13: phase GAS: unknown function RTLNP");
+  EXPECT_EQ(load_error(with_phase(gas), "A", "B"), "t.tdb:9: phase GAS: unknown function RTLNP");
+}
+
 TEST(BinarySystem, RefusesModelsOutsideItsClassNamingThePhase) {
   struct Case {
     const char* lines;
@@ -477,7 +496,7 @@ TEST(BinarySystem, ReportsInconsistentDatabasesAtTheLine) {
   const Case cases[] = {
       {"PHASE S % 1 1 !\nCONSTITUENT S :A,B: !\nPARAMETER G(S,A;0) 298.15 +GHSERA#; 6000 N !\n"
        "PARAMETER G(S,B;0) 298.15\n  +1+GHSERB#; 6000 N !\nFUNCTION GHSERA 298.15 0; 6000 N !\n",
-       "t.tdb:11: unknown function GHSERB"},
+       "t.tdb:11: phase S: unknown function GHSERB"},
       {"FUNCTION F1 298.15 +F2#; 6000 N !\nFUNCTION F2 298.15 +1; 600 Y +F1#; 6000 N !\nPHASE S % 1 1 !\n"
        "CONSTITUENT S :A,B: !\nPARAMETER G(S,A;0) 298.15 F1; 6000 N !\nPARAMETER G(S,B;0) 298.15 0; 6000 N !\n",
        "t.tdb:7: function F1 refers to itself through F2"},

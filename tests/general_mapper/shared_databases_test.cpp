@@ -59,8 +59,7 @@ bool is_refusal(const std::string& error) {
 }
 
 // What still stops a binary that is not a phase's refusal, each pinned to
-// its message so that any change shows: COST507's gas needs RTLNP, whose
-// FUNCTION the file has commented out; in Ge-Si the A15 phase, whose
+// its message so that any change shows: in Ge-Si the A15 phase, whose
 // compositions end at X(Si) = 0.75 with a corner there, has no slope at
 // the corner itself.
 struct Known {
@@ -69,8 +68,6 @@ struct Known {
   const char* error;
 };
 constexpr Known KNOWN[] = {
-    {"COST507.tdb", "Al-Si", "COST507.tdb:4595: unknown function RTLNP"},
-    {"COST507.tdb", "Al-Cu", "COST507.tdb:7082: unknown function RTLNP"},
     {"Ber_2015.TDB", "Ge-Si", "A15_CR3SI: no finite Gibbs energy at X(B) = 0.75"},
 };
 

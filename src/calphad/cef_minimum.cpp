@@ -570,6 +570,25 @@ std::vector<Descended> descend_all(const CefAtTemperature& phase, double x, doub
   return minima;
 }
 
+// X = x is a corner of the phase's own compositions (an end member on the
+// plane, the fractions that would move X off it far below the rounding of
+// the others: Si3Ge of the A15 phase at X(Si) = 0.75 and 600 K, whose
+// antisite Si and stand-in Ge are below 1e-28).  G bends there from one
+// slope to another within less than the rounding of X, so no slope at x
+// itself can be resolved, and the sensitivity of the conditions has no
+// composition to move.  The slope is taken as the mean of the slopes at
+// x -+ 1e-9, where those fractions are resolved, and the curvature as their
+// difference over the distance: the bend as X resolves it, never NaN.
+void at_unresolved_corner(const CefAtTemperature& phase, double x, double one_minus_x, CefMinimum& out) {
+  constexpr double h = 1e-9;
+  if (!(x > 2 * h && one_minus_x > 2 * h)) return;
+  const CefMinimum below = cef_minimum(phase, x - h, one_minus_x + h);
+  const CefMinimum above = cef_minimum(phase, x + h, one_minus_x - h);
+  if (!std::isfinite(below.dg) || !std::isfinite(above.dg)) return;
+  out.dg = 0.5 * (below.dg + above.dg);
+  out.d2g = (above.dg - below.dg) / (2 * h);
+}
+
 CefMinimum finish(const CefAtTemperature& phase, double x, double one_minus_x, const std::vector<Descended>& found,
                   bool minimum_found, const CefValue* at_lowest = nullptr) {
   CefMinimum out;
@@ -580,6 +599,7 @@ CefMinimum finish(const CefAtTemperature& phase, double x, double one_minus_x, c
   out.y = found.front().y;
   out.g = found.front().f;
   derivatives(phase, x, one_minus_x, out.y, out, at_lowest);
+  if (!std::isfinite(out.dg) && x > 0 && one_minus_x > 0) at_unresolved_corner(phase, x, one_minus_x, out);
   return out;
 }
 

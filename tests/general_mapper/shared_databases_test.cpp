@@ -10,6 +10,7 @@
 
 #include "general_mapper/calphad_model.hpp"
 #include "general_mapper/hull_map.hpp"
+#include "general_mapper/test_models.hpp"
 #include "support/text_files.hpp"
 
 namespace {
@@ -58,26 +59,6 @@ bool is_refusal(const std::string& error) {
          error.find(": ", phase + 8) < error.size() - tail.size();
 }
 
-// What still stops a binary that is not a phase's refusal, each pinned to
-// its message so that any change shows: in Ge-Si the A15 phase, whose
-// compositions end at X(Si) = 0.75 with a corner there, has no slope at
-// the corner itself.
-struct Known {
-  const char* file;
-  const char* binary;
-  const char* error;
-};
-constexpr Known KNOWN[] = {
-    {"Ber_2015.TDB", "Ge-Si", "A15_CR3SI: no finite Gibbs energy at X(B) = 0.75"},
-};
-
-const char* known_error(const std::string& file, const std::string& binary) {
-  for (const Known& k : KNOWN) {
-    if (file == k.file && binary == k.binary) return k.error;
-  }
-  return nullptr;
-}
-
 TEST(SharedDatabases, EveryBinaryMapsOrIsRefusedByPhaseAndFeature) {
   const std::filesystem::path folder = SHARED_DATABASES_DIR;
   if (!std::filesystem::exists(folder / "SOURCES.md")) GTEST_SKIP() << "no public databases at " << folder;
@@ -89,12 +70,7 @@ TEST(SharedDatabases, EveryBinaryMapsOrIsRefusedByPhaseAndFeature) {
     const std::string text = test_support::read_file(folder / b.file);
     calphad::BinarySystem system;
     std::string error;
-    const char* known = known_error(b.file, b.a + "-" + b.b);
     if (!calphad::load_binary_system(text, b.file, b.a, b.b, {}, system, error)) {
-      if (known != nullptr) {
-        EXPECT_EQ(error, known);
-        continue;
-      }
       EXPECT_TRUE(is_refusal(error)) << error;  // the phase and what is not supported in it
       continue;
     }
@@ -107,15 +83,57 @@ TEST(SharedDatabases, EveryBinaryMapsOrIsRefusedByPhaseAndFeature) {
     for (double t : {600.0, 1000.0}) {
       if (!model.covers(t, t, error)) continue;
       const TemperatureMap map = general_mapper::map_temperature(model, t);
-      if (known != nullptr && !map.error.empty()) {
-        EXPECT_EQ(map.error, known) << t;  // at 600 K; Ge-Si maps at 1000 K
-        continue;
-      }
       EXPECT_EQ(map.error, "") << t;
       ++mapped;
     }
   }
   EXPECT_GT(mapped, 0);
+}
+
+// Invariants of systems whose phases end inside the composition range, or
+// whose file lacks a function its gas calls, against the assessments' as
+// published (Bi-Mg: Mg3Bi2 melts at about 1094 K, the alpha/beta change
+// near 976 K, eutectics near 536 K and 825 K; Al-Si: the eutectic at
+// 850 K, 12.2 at.% Si; Al-Cu: fcc + theta eutectic at 821 K, 17.3 at.% Cu),
+// each within 3 K, mapped over a few temperatures around it.
+TEST(SharedDatabases, InvariantsOfSystemsWithPhasesOfPartialRange) {
+  const std::filesystem::path folder = SHARED_DATABASES_DIR;
+  if (!std::filesystem::exists(folder / "SOURCES.md")) GTEST_SKIP() << "no public databases at " << folder;
+  struct Case {
+    const char* file;
+    const char* a;
+    const char* b;
+    EventKind kind;
+    const char* phases;  // as the event names them, joined by '+'
+    double temperature;
+    double x;  // the composition of its middle phase (or of the congruent point), at.
+  };
+  const Case cases[] = {
+      {"BI-MG-SN.TDB", "BI", "MG", EventKind::eutectic, "RHOMBO_A7+LIQUID+BI2MG3_L", 536, 0.03},
+      {"BI-MG-SN.TDB", "BI", "MG", EventKind::eutectic, "BI2MG3_L+LIQUID+HCP_A3", 825, 0.88},
+      {"BI-MG-SN.TDB", "BI", "MG", EventKind::congruent, "LIQUID+BI2MG3_H", 1094, 0.60},
+      {"COST507.tdb", "AL", "SI", EventKind::eutectic, "FCC_A1+LIQUID+DIAMOND_A4", 850, 0.122},
+      {"COST507.tdb", "AL", "CU", EventKind::eutectic, "FCC_A1+LIQUID+ALCU_THETA", 821, 0.173},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.phases);
+    calphad::BinarySystem system;
+    std::string error;
+    ASSERT_TRUE(calphad::load_binary_system(test_support::read_file(folder / c.file), c.file, c.a, c.b, {}, system, error))
+        << error;
+    const general_mapper::CalphadModel model(std::move(system));
+    const PhaseDiagram d = general_mapper::testing::mapped_diagram(model, c.temperature - 8, c.temperature + 8, 2);
+    ASSERT_EQ(d.error, "");
+    const Event* found = nullptr;
+    for (const Event& e : d.events) {
+      std::string names;
+      for (std::size_t p : e.phases) names += (names.empty() ? "" : "+") + model.phases()[p].name;
+      if (e.kind == c.kind && names == c.phases) found = &e;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_NEAR(found->temperature, c.temperature, 3);
+    EXPECT_NEAR(found->compositions[found->compositions.size() / 2], c.x, 0.01);
+  }
 }
 
 }  // namespace

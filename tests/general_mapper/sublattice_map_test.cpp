@@ -173,6 +173,39 @@ PARAMETER G(C,A,VA:B;0) 200 -38500; 6000 N !
   }
 }
 
+// A phase `(B)0.75(A,B)0.25` (Ge-Si's A15 in the shape of Ber_2015's) at the
+// corner of its compositions, X(B) = 0.75, where at 600 K the fractions that
+// would move X off the end member lie below 1e-28: no slope there can be
+// resolved, but none is NaN.  The slope at the corner lies between those a
+// hair either side, the curvature is positive, and the system maps.
+TEST(SublatticeMap, SlopeAtAnUnresolvedCornerIsFinite) {
+  const CalphadModel model = load_text(R"(
+ELEMENT VA VACUUM 0 0 0 !
+ELEMENT A DIAMOND_A4 1 0 0 !
+ELEMENT B DIAMOND_A4 1 0 0 !
+PHASE DIAMOND % 1 1 !
+CONSTITUENT DIAMOND :A,B: !
+PARAMETER G(DIAMOND,A;0) 200 0; 6000 N !
+PARAMETER G(DIAMOND,B;0) 200 0; 6000 N !
+PARAMETER G(DIAMOND,A,B;0) 200 3000; 6000 N !
+PHASE A15 % 2 0.75 0.25 !
+CONSTITUENT A15 :B:A,B: !
+PARAMETER G(A15,B:A;0) 200 0; 6000 N !
+PARAMETER G(A15,B:B;0) 200 103981-16.5*T; 6000 N !
+)",
+                                       "A", "B");
+  ASSERT_EQ(model.phases()[1].x_low, 0.75);
+  const auto at = model.at_temperature(600);
+  const GibbsPoint corner = at->at(1, 0.75, 0.25);
+  ASSERT_TRUE(std::isfinite(corner.g));
+  ASSERT_TRUE(std::isfinite(corner.dg));
+  ASSERT_TRUE(std::isfinite(corner.d2g));
+  EXPECT_GT(corner.d2g, 0.0);
+  EXPECT_GT(corner.dg, at->at(1, 0.75 - 1e-6, 0.25 + 1e-6).dg);
+  EXPECT_LT(corner.dg, at->at(1, 0.75 + 1e-6, 0.25 - 1e-6).dg);
+  EXPECT_EQ(map_temperature(model, 600).error, "");
+}
+
 // A phase that cannot reach pure B, and nothing else there but phases far
 // above it: its stand-in would be stable beyond its compositions, and the
 // map says so instead of drawing it.

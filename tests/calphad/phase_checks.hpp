@@ -14,8 +14,13 @@
 namespace alloy::calphad::phase_checks {
 
 // The text of tests/data/tdb/NAME.
+// (The path is built without a temporary: GCC 12 warns, wrongly, that
+// appending to one writes out of bounds.)
 inline std::string tdb_fixture(const std::string& name) {
-  return test_support::read_file(std::string(TDB_DATA_DIR) + "/" + name);
+  std::string path = TDB_DATA_DIR;
+  path += "/";
+  path += name;
+  return test_support::read_file(path);
 }
 
 // At X(B) = x: the slope and the curvature are the central differences of

@@ -42,11 +42,13 @@ const page = {
                    // firstPaintMs, firstEngineMs, engineMs, totalMs, busyMs, paintMs} (first: a
                    // database's coarse drawing; ...Ms: drawn and laid out; busy: and painted, without
                    // the wait for the screen's next frame; paint: until that frame is painted)
+  atWaiting: null, // the panels at T of a change, waiting to be drawn with its diagram: {draw}
   ready: false,
 };
 window.alloyPage = page;
-// True when the worker has nothing to do (for the tests).
-page.idle = () => jobs.pending.size === 0;
+// True when the worker has nothing to do and nothing waits to be drawn (for
+// the tests).
+page.idle = () => jobs.pending.size === 0 && page.atWaiting === null;
 
 function $(id) { return document.getElementById(id); }
 
@@ -145,6 +147,7 @@ function cancelWork() {
   // The page goes back to what it last drew in full, the system included: a
   // database whose diagram never came is dropped.
   page.refining = null;
+  page.atWaiting = null;
   if (page.db !== page.shownDb) {
     page.db = page.shownDb;
     setDatabaseMode(page.db !== null);
@@ -275,11 +278,23 @@ function showAt(s, at, lever, newton) {
   writePhases(lever, style, s);
 }
 
+// The panels at T of a change whose diagram the worker is mapping wait for it
+// at most this long, then are drawn alone: about a frame.
+const AT_WAITS_MS = 16;
+
+// Draws the panels at T held for the diagram, if any.
+function drawWaitingAt() {
+  const waiting = page.atWaiting;
+  page.atWaiting = null;
+  if (waiting) waiting.draw();
+}
+
 // Draws the state, of either model.  What may take long runs in the worker:
 // the diagram, and everything about a database system.  The regular
-// solution at one temperature is quick, so its panels at T are drawn here at
-// once and its diagram when the worker has mapped it (a diagram for older
-// values shows until the newer one comes).  A database's temperature
+// solution at one temperature is quick, so its state at T is computed here:
+// drawn at once when the diagram stays, else with the diagram when the
+// worker has mapped it (a diagram for older values shows until the newer
+// one comes).  A database's temperature
 // outside its functions' range is refused beside the field that brought it,
 // and the page keeps what it showed.
 let renderSerial = 0;
@@ -296,8 +311,9 @@ function render() {
   page.changed = start;
   const request = { from: s.from, to: s.to, T: s.T, X: s.X, count: DIAGRAM_TEMPERATURES, diagram: !mapped, at: true };
   if (!db) {
-    // The worker maps the diagram while the panels at T are drawn here.
-    let lever = null;
+    // The worker maps the diagram while the state at T is computed here; the
+    // panels at T are drawn with the diagram when it comes, so that the two
+    // are painted in one frame, or alone a frame later if it is late.
     if (!mapped) {
       request.at = false;
       requestLatest('diagram', key, 'Mapping the diagram', 'view', () => [model, request], (answer) => {
@@ -305,19 +321,29 @@ function render() {
         page.diagram = diagramOf(answer.result.diagram, s, key);
         const now = page.state;
         if (diagramKey(now) !== key && (now.from !== s.from || now.to !== s.to)) return;
-        drawDiagram(now, diagramKey(now) === key ? lever : engine.phasesAt(modelOf(now), now.T, now.X));
+        drawWaitingAt();
+        const shown = heldAt(now);
+        drawDiagram(now, shown ? shown.lever : engine.phasesAt(modelOf(now), now.T, now.X));
         if (diagramKey(now) === key) finishRender(now, answer.ms, page.changed);
       });
     }
     const held = heldAt(s);
-    lever = held ? held.lever : engine.phasesAt(model, s.T, s.X);
-    showAt(s, held ? held.at : engine.at(model, s.T), lever, held ? held.newton : engine.newtonAnswer(s.params, s.T));
+    const lever = held ? held.lever : engine.phasesAt(model, s.T, s.X);
+    const at = held ? held.at : engine.at(model, s.T);
+    const newton = held ? held.newton : engine.newtonAnswer(s.params, s.T);
     if (mapped) {
+      page.atWaiting = null;
+      showAt(s, at, lever, newton);
       drawDiagram(s, lever);
       finishRender(s, null, start);
+      return;
     }
+    const waiting = { draw: () => showAt(s, at, lever, newton) };
+    page.atWaiting = waiting;
+    setTimeout(() => { if (page.atWaiting === waiting) drawWaitingAt(); }, AT_WAITS_MS);
     return;
   }
+  page.atWaiting = null;
   const what = mapped ? 'Computing' : `Mapping ${db.elementA}\u2013${db.elementB}`;
   if (!mapped) request.stride = COARSE_STRIDE;
   // The worker maps T again only when T, X or the system changed.

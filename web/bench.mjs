@@ -125,7 +125,7 @@ try {
   const db = await openPage(browser, server.url + '?from=300&to=700&T=500&X=0.3');
   await db.setInputFiles('#db-file', join(TDB_DIR, 'pb_sn.tdb'));
   await db.waitForFunction(() => window.alloyPage.db !== null && window.alloyPage.idle());
-  report('Pb-Sn from its database, the range changed (every 8th temperature mapped and drawn, then all 700)',
+  report('Pb-Sn from its database, the range changed (every 16th temperature mapped and drawn, then all 700)',
     await measure(db, Math.min(changes, 20), (i) => db.fill('#f-to', String(i % 2 ? 700 : 690 - i))));
   await db.context().close();
   console.log(`load average ${loadavg().map((x) => x.toFixed(2)).join(', ')} at the end`);

@@ -16,7 +16,7 @@ const DIAGRAM_TEMPERATURES = 700;
 // temperature (and the last), with its invariants located as finely as in
 // the whole diagram, then the rest, REFINE_ROWS temperatures a request, so
 // that a change asked for meanwhile waits for one part at most.
-const COARSE_STRIDE = 8;
+const COARSE_STRIDE = 16;
 const REFINE_ROWS = 100;
 const MAX_FILE_BYTES = 64 * 1024 * 1024;
 

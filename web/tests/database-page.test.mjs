@@ -81,7 +81,7 @@ describe('Pb-Sn from the database file', () => {
     await page.context().close();
   });
 
-  test('a new range is drawn first from every 8th temperature, then whole, with a temperature moved meanwhile', async () => {
+  test('a new range is drawn first from every 16th temperature, then whole, with a temperature moved meanwhile', async () => {
     const page = await pbSnPage();
     // The temperatures each drawing of the diagram names in its title.
     await page.evaluate(() => {
@@ -108,12 +108,12 @@ describe('Pb-Sn from the database file', () => {
     await page.waitForFunction(() => window.drawn.length > 0);
     await page.fill('#f-T', '400');
     await page.waitForFunction(() => document.getElementById('phases').textContent.startsWith('At T = 400 K'));
-    assert.deepEqual(await page.evaluate(() => window.drawn), [89]);
+    assert.deepEqual(await page.evaluate(() => window.drawn), [45]);
     await page.evaluate(() => window.release());
     await settle(page);
-    assert.deepEqual(await page.evaluate(() => window.drawn), [89, 700]);
+    assert.deepEqual(await page.evaluate(() => window.drawn), [45, 700]);
     // The whole diagram's fields, not the coarse one's under its title: their
-    // edges run through the temperatures between every 8th.
+    // edges run through the temperatures between every 16th.
     const [coarse, whole] = await page.evaluate(() => window.fields);
     const vertices = (markup) => [...markup.matchAll(/ d="([^"]*)"/g)].reduce((n, m) => n + m[1].split(/[ML]/).length - 1, 0);
     assert.ok(vertices(whole) > 2 * vertices(coarse), `${vertices(whole)} vertices against ${vertices(coarse)}`);

@@ -46,7 +46,7 @@ describe('the diagram of a database system', () => {
     });
   }
 
-  // The page draws a database's diagram first from every 8th temperature and
+  // The page draws a database's diagram first from every 16th temperature and
   // maps the rest a part at a time; the engine keeps each temperature's map.
   test('a coarse diagram, then the rest a part at a time: the rows are the whole diagram\'s, the whole diagram is the one mapped at once, to the last bit', () => {
     const rowsOf = (packed) => {
@@ -63,14 +63,14 @@ describe('the diagram of a database system', () => {
     load('al_zn.tdb', 'AL', 'ZN', 300, 1000);
     const whole = engine.diagram(DATABASE, 300, 1000, 700);
     load('al_zn.tdb', 'AL', 'ZN', 300, 1000);
-    const coarse = engine.coarseDiagram(DATABASE, 300, 1000, 700, 8);
+    const coarse = engine.coarseDiagram(DATABASE, 300, 1000, 700, 16);
     for (let begin = 0; begin < 700; begin += 150) assert.equal(engine.mapRows(DATABASE, 300, 1000, 700, begin, begin + 150).ok, true);
     const parts = engine.diagram(DATABASE, 300, 1000, 700);
     assert.equal(bits(parts.rows), bits(whole.rows));
     assert.deepEqual(parts.events, whole.events);
     const rows = rowsOf(whole.rows);
     assert.equal(rows.length, 700);
-    assert.deepEqual(rowsOf(coarse.rows), rows.filter((_, i) => i % 8 === 0 || i === 699));
+    assert.deepEqual(rowsOf(coarse.rows), rows.filter((_, i) => i % 16 === 0 || i === 699));
     // The same invariants, located as finely.
     assert.deepEqual(coarse.events.map((e) => [e.kind, e.phases.join()]), whole.events.map((e) => [e.kind, e.phases.join()]));
     coarse.events.forEach((e, i) => assert.ok(Math.abs(e.t - whole.events[i].t) <= 1e-5, `${e.kind} at ${e.t} K and ${whole.events[i].t} K`));

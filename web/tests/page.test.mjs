@@ -70,6 +70,36 @@ test('moving the slider changes both panels and the address', async () => {
   await page.context().close();
 });
 
+test('a parameter changed while the worker is late: the G-X panel is drawn alone, the diagram when the worker answers', async () => {
+  const page = await session.open(session.url('?T=1000'));
+  const txBefore = await svgMarkup(page, 'tx');
+  const tangentsBefore = await textOf(page, '#tangents');
+  // The worker's answers held back until released.
+  await page.evaluate(() => {
+    const worker = jobs.worker;
+    const deliver = worker.onmessage;
+    const held = [];
+    worker.onmessage = (event) => held.push(event);
+    window.release = () => { worker.onmessage = deliver; for (const e of held.splice(0)) deliver(e); };
+  });
+  await page.fill('#f-L_alpha', '20000');
+  // The panels at T wait for the diagram a moment only.
+  await page.waitForFunction((before) => document.getElementById('tangents').textContent !== before, tangentsBefore);
+  assert.match(await textOf(page, '#tangents'), /β \+ α: X\(B\) = 0\.504284 and 0\.957691/);
+  assert.match(await textOf(page, '#phases'), /^At T = 1000 K, X\(B\) = 0\.300: one phase, β\.$/);
+  assert.equal(await svgMarkup(page, 'tx'), txBefore, 'the diagram waits for the worker');
+  assert.equal(await page.evaluate(() => window.alloyPage.idle()), false);
+  await page.evaluate(() => window.release());
+  await settle(page);
+  // The diagram of the new set: pure A's change left the range.
+  const tx = await svgMarkup(page, 'tx');
+  assert.match(txBefore, /pure A 800\.00 K/);
+  assert.doesNotMatch(tx, /pure A/);
+  assert.match(tx, /pure B 1500\.00 K/);
+  assert.deepEqual(page.problems, []);
+  await page.context().close();
+});
+
 describe('the lever rule', () => {
   test('at X(B) = 0.3, 1000 K: beta 0.604426 and alpha 0.395574', async () => {
     const page = await session.open(session.url('?T=1000&X=0.3'));

@@ -169,6 +169,23 @@ void keep_near_hull(Setting& s) {
   s.solutions = std::move(solutions);
 }
 
+// A compound of one pure element no lower than a solution phase that
+// reaches that element: the solution is as low there and lower everywhere
+// beside it, so the compound is on the hull at that one point only by a tie
+// (a phase of the element alone with the very energy of the liquid's end
+// member), where it would only draw fields of no width.
+bool tied_at_pure_element(const BinaryModel& model, const PhasesAtTemperature& set, const Knot& compound) {
+  const bool pure_a = compound.c.x == 0.0, pure_b = compound.c.y == 0.0;
+  if (!pure_a && !pure_b) return false;
+  const std::vector<PhaseInfo>& info = model.phases();
+  for (std::size_t p = 0; p < info.size(); ++p) {
+    if (info[p].compound || (pure_a && info[p].x_low != 0.0) || (pure_b && info[p].x_high != 1.0)) continue;
+    const double end = pure_a ? set.at(p, 0.0, 1.0).g : set.at(p, 1.0, 0.0).g;
+    if (std::isfinite(end) && !(compound.p.g < end)) return true;
+  }
+  return false;
+}
+
 Setting prepare(const BinaryModel& model, const PhasesAtTemperature& set, double rt,
                 std::vector<TemperatureMap::Spinodal>& spinodals) {
   const std::vector<PhaseInfo>& info = model.phases();
@@ -190,7 +207,7 @@ Setting prepare(const BinaryModel& model, const PhasesAtTemperature& set, double
       m.compound = true;
       m.point.c = composition_from_fractions(info[p].compound_x, 1.0 - info[p].compound_x);
       m.point.p.g = set.compound_gibbs(p);
-      s.members.push_back(std::move(m));
+      if (!tied_at_pure_element(model, set, m.point)) s.members.push_back(std::move(m));
       continue;
     }
     Solution sol;

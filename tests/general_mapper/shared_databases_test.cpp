@@ -4,6 +4,8 @@
 // by the syntax of the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -134,6 +136,38 @@ TEST(SharedDatabases, InvariantsOfSystemsWithPhasesOfPartialRange) {
     EXPECT_NEAR(found->temperature, c.temperature, 3);
     EXPECT_NEAR(found->compositions[found->compositions.size() / 2], c.x, 0.01);
   }
+}
+
+// COST507 gives ALCE_AMORPHOUS, in Al-Cu a phase of Al alone, the very
+// energy of the liquid's Al (GLIQAL).  It ties with the liquid at pure Al
+// and is lower nowhere: no region, no field of no width at X = 0, and Al's
+// melting is pure Al's change from fcc to liquid.
+TEST(SharedDatabases, PhaseOfOneElementTiedWithTheLiquidHasNoRegion) {
+  const std::filesystem::path folder = SHARED_DATABASES_DIR;
+  if (!std::filesystem::exists(folder / "SOURCES.md")) GTEST_SKIP() << "no public databases at " << folder;
+  calphad::BinarySystem system;
+  std::string error;
+  ASSERT_TRUE(calphad::load_binary_system(test_support::read_file(folder / "COST507.tdb"), "COST507.tdb", "AL", "CU",
+                                          {}, system, error))
+      << error;
+  const general_mapper::CalphadModel model(std::move(system));
+  std::size_t amorphous = model.phases().size();
+  for (std::size_t p = 0; p < model.phases().size(); ++p) {
+    if (model.phases()[p].name == "ALCE_AMORPHOUS") amorphous = p;
+  }
+  ASSERT_LT(amorphous, model.phases().size());
+  ASSERT_TRUE(model.phases()[amorphous].compound);
+  const PhaseDiagram d = general_mapper::testing::mapped_diagram(model, 925, 975, 5);
+  for (const TemperatureMap& row : d.rows) {
+    const std::vector<std::size_t> regions = assemblage(row);
+    EXPECT_EQ(std::count(regions.begin(), regions.end(), amorphous), 0) << row.temperature;
+  }
+  bool melting = false;
+  for (const Event& e : d.events) {
+    EXPECT_EQ(std::count(e.phases.begin(), e.phases.end(), amorphous), 0) << e.temperature;
+    if (std::fabs(e.temperature - 933.47) < 0.01) melting = e.kind == EventKind::pure_A;
+  }
+  EXPECT_TRUE(melting);
 }
 
 }  // namespace

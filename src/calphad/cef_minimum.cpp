@@ -627,24 +627,36 @@ std::shared_ptr<const CefSurvey> cef_covering_survey(const CefAtTemperature& pha
 
 namespace {
 
-// The survey at t from the surveys at the anchors either side: at each
-// composition the minima of both anchors descended at t.  Where the two
-// anchors hold different numbers of minima there (a branch begins or ends
-// between them), or t does not hold as many as they do (a branch was lost,
-// or two merged), or a descent ends at no minimum, every covering start is
-// descended as well.
+// The survey at t, `share` of the way from the anchor below to the anchor
+// above, from the surveys at those anchors: at each composition where each
+// anchor holds one minimum, both ordered or both not, one descent from the
+// two interpolated to t (the one branch both lie on, followed in T as an
+// evaluation follows it in X); elsewhere the minima of both anchors
+// descended at t.  Where the two anchors hold different numbers of minima
+// there (a branch begins or ends between them), or t does not hold as many
+// as they do (a branch was lost, or two merged), or a descent ends at no
+// minimum, every covering start is descended as well.
 std::shared_ptr<const CefSurvey> carried_survey(const CefAtTemperature& phase, const CefSurvey& lower,
-                                                const CefSurvey& upper) {
+                                                const CefSurvey& upper, double share) {
+  const CefModel& m = phase.model();
   auto s = std::make_shared<CefSurvey>();
   for (int j = 1; j < CefSurvey::CELLS; ++j) {
     const double x = j / static_cast<double>(CefSurvey::CELLS);
     const std::vector<std::vector<double>>& below = lower.minima[static_cast<std::size_t>(j - 1)];
     const std::vector<std::vector<double>>& above = upper.minima[static_cast<std::size_t>(j - 1)];
-    std::vector<std::vector<double>> starts = below;
-    starts.insert(starts.end(), above.begin(), above.end());
+    std::vector<std::vector<double>> starts;
     bool minimum_found = false;
     std::vector<Descended> found;
-    if (!below.empty() && below.size() == above.size()) found = descend_all(phase, x, 1.0 - x, starts, minimum_found);
+    if (below.size() == 1 && above.size() == 1 &&
+        cef_ordered(m, below.front(), ORDER_TOLERANCE) == cef_ordered(m, above.front(), ORDER_TOLERANCE)) {
+      starts.resize(1);
+      interpolated_start(m, share, below.front(), above.front(), starts.front());
+      if (to_plane(m, x, 1.0 - x, starts.front())) found = descend_all(phase, x, 1.0 - x, starts, minimum_found);
+    } else if (!below.empty() && below.size() == above.size()) {
+      starts = below;
+      starts.insert(starts.end(), above.begin(), above.end());
+      found = descend_all(phase, x, 1.0 - x, starts, minimum_found);
+    }
     if (!minimum_found || found.size() != below.size()) {
       starts = below;
       starts.insert(starts.end(), above.begin(), above.end());
@@ -696,7 +708,7 @@ const CefSurvey& CefAtTemperature::survey() const {
       survey_ = std::shared_ptr<const CefSurvey>(anchors_, &lower);
       return;
     }
-    survey_ = carried_survey(*this, lower, anchor_survey(*phase_, *anchors_, index + 1));
+    survey_ = carried_survey(*this, lower, anchor_survey(*phase_, *anchors_, index + 1), (t_ - lower_t) / spacing);
   });
   return *survey_;
 }

@@ -195,24 +195,34 @@ TEST(OrderDisorderPhase, CrossingBranchesAreKnotsOfG) {
 // hold, composition by composition: as many minima, the lowest at the same
 // energy.  Across the second-order line of the Bragg-Williams B2 (its
 // ordered branch appears below T_c(X) = 4 * 1003 K * X(1 - X) and merges
-// into the disordered one above), and where the first-order ordered branch
-// appears beside the disordered one and crosses it.
+// into the disordered one above), where the first-order ordered branch
+// appears beside the disordered one and crosses it, and for the Cu-Mg Laves
+// phase, whose one branch is carried by a single descent from the anchors'
+// minima interpolated in T.
 TEST(OrderDisorderPhase, CarriedSurveysHoldTheCoveringMinima) {
-  BinarySystem first_order;
+  BinarySystem first_order, cumg;
   std::string error;
   ASSERT_TRUE(load_binary_system(fixture("first_order_b2.tdb"), "first_order_b2.tdb", "A", "B", {}, first_order,
                                  error))
       << error;
+  ASSERT_TRUE(load_binary_system(fixture("cu_mg.tdb"), "cu_mg.tdb", "CU", "MG", {}, cumg, error)) << error;
   struct Case {
     BinarySystem system;
+    std::string phase;
     double from, to;
   };
-  const Case cases[] = {{load(fixture()), 500, 1100}, {first_order, 2000, 2900}};
+  const BinarySystem b2 = load(fixture());
+  const Case cases[] = {{b2, b2.phases[0].name(), 500, 1100},
+                        {first_order, first_order.phases[0].name(), 2000, 2900},
+                        {cumg, "CU2MG", 700, 1400}};
   for (const Case& c : cases) {
     int anchors_between = 0;
+    const auto named = std::find_if(c.system.phases.begin(), c.system.phases.end(),
+                                    [&](const BinaryPhase& p) { return p.name() == c.phase; });
+    ASSERT_NE(named, c.system.phases.end()) << c.phase;
     for (double t = c.from; t <= c.to; t += 11) {
       if (std::fmod(t, detail::CefSurvey::ANCHOR_SPACING) != 0) ++anchors_between;
-      const PhaseAtTemperature at = c.system.phases[0].at_temperature(t);
+      const PhaseAtTemperature at = named->at_temperature(t);
       const detail::CefAtTemperature& cef = *at.sublattice_model();
       const detail::CefSurvey& carried = cef.survey();
       const std::shared_ptr<const detail::CefSurvey> covering = detail::cef_covering_survey(cef);

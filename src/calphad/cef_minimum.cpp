@@ -69,17 +69,17 @@ void reduce(const CefAtTemperature& phase, double x, double one_minus_x, const s
   }
   const std::size_t na = r.active.size();
   const std::size_t width = na + 2;
-  // Scratch rows kept by each thread between calls (no allocation once warm).
-  thread_local std::vector<std::vector<double>> rows;
+  // Scratch rows kept by each thread between calls, one block of memory
+  // (no allocation once warm); rows are exchanged by their pointers.
+  thread_local std::vector<double> store;
+  thread_local std::vector<double*> rows;
+  const std::size_t most = m.sublattices.size() + 1;
+  store.assign(most * width, 0.0);
+  rows.resize(most);
+  for (std::size_t q = 0; q < most; ++q) rows[q] = store.data() + q * width;
   std::size_t used = 0;
-  auto next_row = [&]() -> std::vector<double>& {
-    if (used == rows.size()) rows.emplace_back();
-    std::vector<double>& row = rows[used++];
-    row.assign(width, 0.0);
-    return row;
-  };
   for (const CefSublattice& s : m.sublattices) {
-    std::vector<double>& row = next_row();
+    double* row = rows[used];
     double sum = 0;
     bool any = false;
     for (std::size_t a = 0; a < na; ++a) {
@@ -90,13 +90,11 @@ void reduce(const CefAtTemperature& phase, double x, double one_minus_x, const s
         any = true;
       }
     }
-    if (!any) {
-      --used;
-      continue;
-    }
+    if (!any) continue;  // nothing written: the row is still zero for the next
     row[na] = 1.0 - sum;
+    ++used;
   }
-  std::vector<double>& composition = next_row();
+  double* composition = rows[used++];
   double c = 0;
   for (std::size_t a = 0; a < na; ++a) {
     const std::size_t i = r.active[a];
@@ -106,11 +104,11 @@ void reduce(const CefAtTemperature& phase, double x, double one_minus_x, const s
   composition[na] = -c;
   composition[na + 1] = phase.atoms(y);
   for (std::size_t row_index = 0; row_index < used; ++row_index) {
-    std::vector<double>& row = rows[row_index];
+    double* row = rows[row_index];
     double largest = 0;
     for (std::size_t a = 0; a < na; ++a) largest = std::max(largest, std::fabs(row[a]));
     if (largest > 0) {
-      for (double& v : row) v /= largest;
+      for (std::size_t j = 0; j < width; ++j) row[j] /= largest;
     }
   }
   // Reduced row echelon form.
@@ -127,12 +125,14 @@ void reduce(const CefAtTemperature& phase, double x, double one_minus_x, const s
     }
     if (!(std::fabs(rows[best][col]) > PIVOT_TOLERANCE)) continue;
     std::swap(rows[rank], rows[best]);
-    const double p = rows[rank][col];
-    for (double& v : rows[rank]) v /= p;
+    double* const pivot_row = rows[rank];
+    const double p = pivot_row[col];
+    for (std::size_t j = 0; j < width; ++j) pivot_row[j] /= p;
     for (std::size_t row = 0; row < m_rows; ++row) {
       if (row == rank || rows[row][col] == 0) continue;
-      const double f = rows[row][col];
-      for (std::size_t j = 0; j < width; ++j) rows[row][j] -= f * rows[rank][j];
+      double* const other = rows[row];
+      const double f = other[col];
+      for (std::size_t j = 0; j < width; ++j) other[j] -= f * pivot_row[j];
     }
     pivot_column.push_back(col);
     is_pivot[col] = 1;

@@ -141,9 +141,10 @@ struct CefValue {
 // The local minima of the phase at X = j/CELLS (j = 1 .. CELLS - 1)
 // (cef_minimum.cpp): at an anchor temperature, a multiple of
 // ANCHOR_SPACING, each found from the covering starting points; between two
-// anchors, from the minima of both anchors at the same X, and from the
-// covering starting points as well wherever the anchors and the temperature
-// do not all hold the same number of minima.
+// anchors, from the minima of both anchors at the same X (one start, the two
+// interpolated in T, where each holds one minimum, both ordered or both
+// not), and from the covering starting points as well wherever the anchors
+// and the temperature do not all hold the same number of minima.
 struct CefSurvey {
   static constexpr int CELLS = 64;
   static constexpr double ANCHOR_SPACING = 32;  // K

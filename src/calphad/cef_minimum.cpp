@@ -278,6 +278,15 @@ bool to_plane(const CefModel& m, double x, double one_minus_x, std::vector<doubl
   return true;
 }
 
+// Whether two neighbouring survey points (in X or in T) hold one minimum
+// each, both ordered or both not: one branch between them, which a single
+// descent from their interpolation follows.
+bool one_branch(const CefModel& m, const std::vector<std::vector<double>>& below,
+                const std::vector<std::vector<double>>& above) {
+  return below.size() == 1 && above.size() == 1 &&
+         cef_ordered(m, below.front(), ORDER_TOLERANCE) == cef_ordered(m, above.front(), ORDER_TOLERANCE);
+}
+
 // A start on the branch through the minima a and b of two neighbouring
 // compositions, t of the way from a's to b's: each fraction interpolated in
 // its logarithm, which follows a fraction of 1e-30 as closely as one of 0.5,
@@ -647,8 +656,7 @@ std::shared_ptr<const CefSurvey> carried_survey(const CefAtTemperature& phase, c
     std::vector<std::vector<double>> starts;
     bool minimum_found = false;
     std::vector<Descended> found;
-    if (below.size() == 1 && above.size() == 1 &&
-        cef_ordered(m, below.front(), ORDER_TOLERANCE) == cef_ordered(m, above.front(), ORDER_TOLERANCE)) {
+    if (one_branch(m, below, above)) {
       starts.resize(1);
       interpolated_start(m, share, below.front(), above.front(), starts.front());
       if (to_plane(m, x, 1.0 - x, starts.front())) found = descend_all(phase, x, 1.0 - x, starts, minimum_found);
@@ -729,8 +737,7 @@ CefMinimum cef_minimum(const CefAtTemperature& phase, double x, double one_minus
   if (left >= 1 && left + 1 <= cells - 1) {
     const std::vector<std::vector<double>>& below = survey.minima[static_cast<std::size_t>(left - 1)];
     const std::vector<std::vector<double>>& above = survey.minima[static_cast<std::size_t>(left)];
-    if (below.size() == 1 && above.size() == 1 &&
-        cef_ordered(m, below.front(), ORDER_TOLERANCE) == cef_ordered(m, above.front(), ORDER_TOLERANCE)) {
+    if (one_branch(m, below, above)) {
       std::vector<Descended> found(1);
       interpolated_start(m, x * cells - left, below.front(), above.front(), found.front().y);
       bool minimum = false;

@@ -278,6 +278,15 @@ bool to_plane(const CefModel& m, double x, double one_minus_x, std::vector<doubl
   return true;
 }
 
+// The largest difference between two sets of site fractions; below
+// SAME_MINIMUM they are one minimum.
+double largest_difference(const std::vector<double>& a, const std::vector<double>& b) {
+  double diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff = std::max(diff, std::fabs(a[i] - b[i]));
+  return diff;
+}
+constexpr double SAME_MINIMUM = 1e-6;
+
 // Whether two neighbouring survey points (in X or in T) hold one minimum
 // each, both ordered or both not: one branch between them, which a single
 // descent from their interpolation follows.
@@ -546,7 +555,6 @@ struct Descended {
 // with minimum = false).
 std::vector<Descended> descend_all(const CefAtTemperature& phase, double x, double one_minus_x,
                                    std::vector<std::vector<double>>& starts, bool& minimum_found) {
-  const std::size_t n = phase.size();
   std::vector<Descended> minima;
   Descended fallback;
   fallback.f = std::numeric_limits<double>::infinity();
@@ -560,9 +568,7 @@ std::vector<Descended> descend_all(const CefAtTemperature& phase, double x, doub
     }
     bool seen = false;
     for (Descended& other : minima) {
-      double diff = 0;
-      for (std::size_t i = 0; i < n; ++i) diff = std::max(diff, std::fabs(other.y[i] - y[i]));
-      if (diff < 1e-6) {
+      if (largest_difference(other.y, y) < SAME_MINIMUM) {
         seen = true;
         if (f < other.f) other = {f, y};
       }
@@ -849,12 +855,11 @@ std::vector<double> cef_branch_crossings(const CefAtTemperature& phase) {
   // equivalent sublattices: the two variants of an ordered arrangement (A on
   // the first sublattice or on the second) are one branch.
   auto distance = [&m](const std::vector<double>& a, const std::vector<double>& b) {
-    const std::vector<double> ca = equivalent_sublattices_sorted(m, a), cb = equivalent_sublattices_sorted(m, b);
-    double diff = 0;
-    for (std::size_t i = 0; i < ca.size(); ++i) diff = std::max(diff, std::fabs(ca[i] - cb[i]));
-    return diff;
+    return largest_difference(equivalent_sublattices_sorted(m, a), equivalent_sublattices_sorted(m, b));
   };
-  auto same = [&](const std::vector<double>& a, const std::vector<double>& b) { return distance(a, b) < 1e-6; };
+  auto same = [&](const std::vector<double>& a, const std::vector<double>& b) {
+    return distance(a, b) < SAME_MINIMUM;
+  };
   // y carried to x and descended; false when that fails.
   auto follow = [&](std::vector<double>& y, double x, double& f) {
     bool minimum = false;
@@ -888,8 +893,8 @@ std::vector<double> cef_branch_crossings(const CefAtTemperature& phase) {
     // Which branch a minimum found on the way belongs to: an ordered and a
     // disordered one by whether it is ordered (nearness fails there: both
     // change much across a cell), others by which end it lies nearer.
-    const bool by_order = cef_ordered(m, a, ORDER_TOLERANCE) != cef_ordered(m, b, ORDER_TOLERANCE);
     const bool a_is_ordered = cef_ordered(m, a, ORDER_TOLERANCE);
+    const bool by_order = a_is_ordered != cef_ordered(m, b, ORDER_TOLERANCE);
     auto a_branch = [&](const std::vector<double>& y) {
       return by_order ? cef_ordered(m, y, ORDER_TOLERANCE) == a_is_ordered : distance(y, a) < distance(y, b);
     };
@@ -912,12 +917,13 @@ std::vector<double> cef_branch_crossings(const CefAtTemperature& phase) {
         }
         continue;
       }
-      if (!a_found || !b_found) {
+      if (!a_found) {  // nor b: neither branch is a minimum at mid
         crossing = two_seen = false;
         break;
       }
-      if (!same(a_mid, b_mid) && std::fabs(f_a - f_b) > tie * (std::fabs(f_b) + 1.0)) two_seen = true;
-      if (same(a_mid, b_mid)) {
+      const bool one_minimum = same(a_mid, b_mid);
+      if (!one_minimum && std::fabs(f_a - f_b) > tie * (std::fabs(f_b) + 1.0)) two_seen = true;
+      if (one_minimum) {
         // One branch ends before mid: the one that survives is the lowest there.
         f_a = a_branch(a_mid) ? f_b - 1.0 : f_b + 1.0;
       }
